@@ -1,0 +1,25 @@
+#!/bin/bash
+# Installs what building and testing toolbridge needs on Debian 12, quietly, and
+# only what is missing, so running it again costs a second.
+set -euo pipefail
+
+packages=(
+    cmake g++ make libgtest-dev            # the program and its tests
+    clang libclang-rt-14-dev               # the libFuzzer target
+    qt6-base-dev qt6-qpa-plugins           # dialog mode on Linux
+    xvfb xdotool                           # dialog tests on a virtual display
+    g++-mingw-w64-x86-64-posix wine wine64 # the Windows program and its tests
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

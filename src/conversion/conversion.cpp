@@ -1,0 +1,94 @@
+#include "conversion.hpp"
+
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "file_access.hpp"
+#include "text_encoding.hpp"
+#include "tool_library.hpp"
+#include "tool_table.hpp"
+
+namespace toolbridge {
+
+namespace {
+
+constexpr std::size_t write_chunk = std::size_t{1} << 20;
+
+// "line 7, column 12: byte 0xE9 is not valid text in this encoding"
+std::string describe_undecodable_byte(std::string_view text, std::size_t offset) {
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(text[offset]);
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - line_start + 1) +
+           ": byte 0x" + hex[byte >> 4] + hex[byte & 15] +
+           " is not valid text in the system's encoding";
+}
+
+std::size_t convert(const std::filesystem::path& input_file,
+                    const std::filesystem::path& output_file) {
+    // The whole table is read and judged before the output is touched, so a bad
+    // table never costs an existing library, and a table can be converted onto itself.
+    const std::string table = read_whole_file(input_file);
+    if (table.empty()) {
+        throw conversion_error("");  // not even a header: the message has nothing to add
+    }
+    const std::string input_name = path_for_message(input_file);
+    if (const std::optional<std::size_t> bad = find_undecodable_byte(table)) {
+        throw conversion_error(input_name + ": " + describe_undecodable_byte(table, *bad));
+    }
+    std::size_t tool_count = 0;
+    try {
+        tool_count = for_each_tool_record(table, [](const tool_record&) {});
+    } catch (const std::runtime_error& bad_row) {
+        throw conversion_error(input_name + ": " + bad_row.what());
+    }
+
+    // Rows are written as they are derived rather than kept as a list: the table is
+    // already in memory, and a million tools would otherwise cost their records too.
+    write_file_atomically(output_file, [&table](const byte_writer& write) {
+        std::string buffer;
+        buffer.reserve(write_chunk + 64 * 1024);
+        append_library_header(buffer);
+        for_each_tool_record(table, [&](const tool_record& tool) {
+            append_library_row(buffer, tool);
+            if (buffer.size() >= write_chunk) {
+                write(buffer);
+                buffer.clear();
+            }
+        });
+        write(buffer);
+    });
+    return tool_count;
+}
+
+}  // namespace
+
+conversion_error::conversion_error(const std::string& detail)
+    : std::runtime_error("Error during conversion: " + detail) {}
+
+std::size_t main(const std::filesystem::path& input_file,
+                 const std::filesystem::path& output_file) {
+    try {
+        return convert(input_file, output_file);
+    } catch (const conversion_error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw conversion_error("not enough memory to convert " + path_for_message(input_file));
+    } catch (const std::exception& failure) {
+        throw conversion_error(failure.what());
+    } catch (...) {
+        throw conversion_error("unexpected failure while converting " +
+                               path_for_message(input_file));
+    }
+}
+
+}  // namespace toolbridge

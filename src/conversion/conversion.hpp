@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace toolbridge {
+
+// The one failure that leaves a conversion. Its message is always
+// "Error during conversion: " followed by what went wrong, which may be empty.
+class conversion_error : public std::runtime_error {
+public:
+    explicit conversion_error(const std::string& detail);
+};
+
+// Reads the whole tool table at `input_file`, then writes the tool library to
+// `output_file` and returns the number of tools written. Throws conversion_error
+// and nothing else. An existing `output_file` is only replaced once the new
+// library is complete; on any failure it is left exactly as it was.
+std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file);
+
+}  // namespace toolbridge

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace toolbridge {
+
+// Five readings of a tool's free-text description. None of them fails; each gives
+// a fixed default when the description says nothing.
+
+// "ball end mill", "face mill", "spot drill", "drill", "tap", "chamfer mill",
+// "dovetail mill", "boring bar", "reamer", else "flat end mill".
+std::string_view infer_tool_type(std::string_view description);
+
+// "carbide" or "hss".
+std::string_view infer_material(std::string_view description);
+
+// The first run of digits followed at once by f, l, F or L ("4FL", "2F", "6L"),
+// else 4. The count is returned as its decimal digits without leading zeros, so a
+// count of any length stays exact ("007F" gives "7", "0F" gives "0").
+std::string parse_flutes(std::string_view description);
+
+// The first "loc:" followed at once by digits, an optional point and more digits
+// ("loc:1.25"), else 0.0.
+double parse_loc(std::string_view description);
+
+// The first ".<digits>R" (digits before the point are not part of it: "1.5R" gives
+// 0.5); only when there is none, the first "radius:.<digits>"; else 0.0.
+double parse_corner_radius(std::string_view description);
+
+}  // namespace toolbridge

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace toolbridge {
+
+// Platform file access, kept in one place so that the conversion itself never
+// touches the operating system. Failures throw std::runtime_error with a message
+// that names the file.
+
+// A path as UTF-8 text for messages.
+std::string path_for_message(const std::filesystem::path& file);
+
+// The whole content of a file.
+std::string read_whole_file(const std::filesystem::path& file);
+
+// Receives the bytes of a file being written, in order.
+using byte_writer = std::function<void(std::string_view)>;
+
+// Writes a new `destination` without ever leaving it half written: `produce` writes
+// into a temporary file beside it, which replaces `destination` in one rename only
+// when everything went well. On failure an existing destination keeps its old
+// content and the temporary file is removed. A symbolic link is written through to
+// its target; a device such as /dev/null is written directly.
+void write_file_atomically(const std::filesystem::path& destination,
+                           const std::function<void(const byte_writer&)>& produce);
+
+}  // namespace toolbridge

@@ -1,0 +1,257 @@
+#include "numbers.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace toolbridge {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
+    if (text.size() != lower_word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (to_lower_ascii(text[i]) != lower_word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Length of the white space character that starts (or, with `at_end`, ends) the
+// text, or 0. Besides ASCII white space these are the Unicode spaces, recognised
+// in their UTF-8 form, that a spreadsheet may leave around a value.
+std::size_t white_space_length(std::string_view text, bool at_end) {
+    if (text.empty()) {
+        return 0;
+    }
+    const auto c = static_cast<unsigned char>(at_end ? text.back() : text.front());
+    if (c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f)) {
+        return 1;
+    }
+    if (c < 0x80) {
+        return 0;
+    }
+    static constexpr std::string_view unicode_spaces[] = {
+        "\xc2\x85",     "\xc2\xa0",     "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81",
+        "\xe2\x80\x82", "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85", "\xe2\x80\x86",
+        "\xe2\x80\x87", "\xe2\x80\x88", "\xe2\x80\x89", "\xe2\x80\x8a", "\xe2\x80\xa8",
+        "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80",
+    };
+    for (std::string_view space : unicode_spaces) {
+        if (at_end ? text.ends_with(space) : text.starts_with(space)) {
+            return space.size();
+        }
+    }
+    return 0;
+}
+
+// Checks the grammar of an unsigned decimal value (digits with single underscores
+// between them, an optional point and fraction, an optional exponent) and copies it
+// without the underscores into `plain`. Returns false when the text is not one.
+bool copy_decimal_without_underscores(std::string_view text, std::string& plain) {
+    plain.clear();
+    std::size_t i = 0;
+    const auto digit_part = [&]() -> std::size_t {
+        // digit (["_"] digit)*
+        std::size_t digits = 0;
+        while (i < text.size()) {
+            if (is_digit(text[i])) {
+                plain.push_back(text[i]);
+                ++digits;
+                ++i;
+            } else if (text[i] == '_' && digits > 0 && i + 1 < text.size() &&
+                       is_digit(text[i + 1])) {
+                ++i;
+            } else {
+                break;
+            }
+        }
+        return digits;
+    };
+    std::size_t mantissa_digits = digit_part();
+    if (i < text.size() && text[i] == '.') {
+        plain.push_back('.');
+        ++i;
+        mantissa_digits += digit_part();
+    }
+    if (mantissa_digits == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        plain.push_back('e');
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            plain.push_back(text[i]);
+            ++i;
+        }
+        if (digit_part() == 0) {
+            return false;
+        }
+    }
+    return i == text.size();
+}
+
+// Decides which way a value that does not fit a double went: true when it is too
+// large (infinity), false when too small (zero). `plain` is a valid, non-zero
+// decimal without sign or underscores.
+bool decimal_overflows(std::string_view plain) {
+    const std::size_t exponent_at = plain.find('e');
+    const std::string_view mantissa = plain.substr(0, exponent_at);
+    // Position of the first significant digit relative to the point.
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    const auto first_digit_power = static_cast<std::int64_t>(point) -
+                                   static_cast<std::int64_t>(first) - (first < point ? 1 : 0);
+    std::int64_t exponent = 0;
+    if (exponent_at != std::string_view::npos) {
+        std::string_view digits = plain.substr(exponent_at + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+            digits.remove_prefix(1);
+        }
+        for (char c : digits) {
+            // Saturate: only the sign of the total matters here.
+            exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000'000);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return first_digit_power + exponent > 0;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+    while (const std::size_t n = white_space_length(text, false)) {
+        text.remove_prefix(n);
+    }
+    while (const std::size_t n = white_space_length(text, true)) {
+        text.remove_suffix(n);
+    }
+    return text;
+}
+
+std::optional<double> parse_number(std::string_view text) {
+    text = trim_white_space(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    double value = 0;
+    if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity")) {
+        value = std::numeric_limits<double>::infinity();
+    } else if (equals_ignoring_case(text, "nan")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        std::string plain;
+        if (!copy_decimal_without_underscores(text, plain)) {
+            return std::nullopt;
+        }
+        const char* end = plain.data() + plain.size();
+        const auto [stop, error] = std::from_chars(plain.data(), end, value);
+        if (error == std::errc::result_out_of_range) {
+            value = decimal_overflows(plain) ? std::numeric_limits<double>::infinity() : 0.0;
+        } else if (error != std::errc() || stop != end) {
+            return std::nullopt;
+        }
+    }
+    return negative ? -value : value;
+}
+
+char* write_double(char* out, double value) {
+    const auto put = [&out](std::string_view text) {
+        for (char c : text) {
+            *out++ = c;
+        }
+    };
+    if (std::isnan(value)) {
+        put("nan");
+        return out;
+    }
+    if (std::isinf(value)) {
+        put(value < 0 ? "-inf" : "inf");
+        return out;
+    }
+    // The shortest round-trip digits, in scientific form: [-]d[.ddd]e[+-]xx
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    if (scientific.front() == '-') {
+        *out++ = '-';
+        scientific.remove_prefix(1);
+    }
+    const std::size_t e = scientific.find('e');
+    int exponent = 0;
+    const char* exponent_digits = scientific.data() + e + 1;
+    const bool negative_exponent = *exponent_digits == '-';
+    for (++exponent_digits; exponent_digits != scientific.data() + scientific.size();
+         ++exponent_digits) {
+        exponent = exponent * 10 + (*exponent_digits - '0');
+    }
+    char digits[32];
+    std::size_t digit_count = 0;
+    for (char c : scientific.substr(0, e)) {
+        if (c != '.') {
+            digits[digit_count++] = c;
+        }
+    }
+    const std::string_view significant(digits, digit_count);
+
+    if (negative_exponent && exponent <= 4) {
+        put("0.");
+        for (int zeros = exponent - 1; zeros > 0; --zeros) {
+            *out++ = '0';
+        }
+        put(significant);
+        return out;
+    }
+    if (!negative_exponent && exponent <= 15) {
+        const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
+        if (significant.size() <= integer_digits) {
+            put(significant);
+            for (std::size_t zeros = integer_digits - significant.size(); zeros > 0; --zeros) {
+                *out++ = '0';
+            }
+            put(".0");
+        } else {
+            put(significant.substr(0, integer_digits));
+            *out++ = '.';
+            put(significant.substr(integer_digits));
+        }
+        return out;
+    }
+    *out++ = significant.front();
+    if (significant.size() > 1) {
+        *out++ = '.';
+        put(significant.substr(1));
+    }
+    *out++ = 'e';
+    *out++ = negative_exponent ? '-' : '+';
+    if (exponent < 10) {
+        *out++ = '0';
+    }
+    return std::to_chars(out, out + 8, exponent).ptr;
+}
+
+void append_double(std::string& out, double value) {
+    char buffer[max_double_text];
+    out.append(buffer, write_double(buffer, value));
+}
+
+std::string format_double(double value) {
+    std::string text;
+    append_double(text, value);
+    return text;
+}
+
+}  // namespace toolbridge

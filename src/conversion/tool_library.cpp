@@ -1,0 +1,410 @@
+#include "tool_library.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "csv_records.hpp"
+#include "description_rules.hpp"
+#include "numbers.hpp"
+
+namespace toolbridge {
+
+namespace {
+
+// The default cutting data written for every tool, in inches and rpm. The ramp and
+// plunge feeds are 40/3 rounded to six digits because that is what CAM users expect
+// to see in the library, not 13.333333333333334.
+constexpr int spindle_speed = 5000;
+constexpr double feed_per_tooth = 0.002;
+constexpr double ramp_feed = 13.3333;
+constexpr double plunge_feed = 13.3333;
+constexpr double plunge_feed_per_revolution = 0.005;
+constexpr int ramp_angle = 2;
+constexpr int drill_tip_angle = 118;
+constexpr int library_version = 36;
+
+// The values that differ from tool to tool.
+enum class value {
+    num,
+    tool_type,
+    desc,
+    diam,
+    lb,
+    re,
+    feed_cutting,
+    lcf,
+    material,
+    nof,
+    oal,
+    maximum_rpm,
+    sf_dm,
+    surface_speed,
+    transition_feed,
+    tip_angle,
+};
+constexpr std::size_t value_count = static_cast<std::size_t>(value::tip_angle) + 1;
+
+struct column_content {
+    enum class kind { empty, text, integer, real, derived };
+    kind what = kind::empty;
+    std::string_view text{};
+    int integer = 0;
+    double real = 0.0;
+    value derived = value::num;
+};
+
+constexpr column_content empty() { return {}; }
+constexpr column_content text(std::string_view fixed) {
+    return {column_content::kind::text, fixed};
+}
+constexpr column_content integer(int fixed) {
+    return {column_content::kind::integer, {}, fixed};
+}
+constexpr column_content real(double fixed) {
+    return {column_content::kind::real, {}, 0, fixed};
+}
+constexpr column_content derived(value per_tool) {
+    return {column_content::kind::derived, {}, 0, 0.0, per_tool};
+}
+
+struct column {
+    int number;
+    std::string_view header;
+    column_content content;
+};
+
+// The tool library's columns in file order, numbered as a CAM user counts them.
+// clang-format off
+constexpr std::array<column, library_column_count> columns = {{
+    {1, "Tool Index (tool_index)", derived(value::num)},
+    {2, "Preset Name (preset_name)", text("Default preset")},
+    {3, "Type (tool_type)", derived(value::tool_type)},
+    {4, "Description (tool_description)", derived(value::desc)},
+    {5, "Diameter (tool_diameter)", derived(value::diam)},
+    {6, "Number (tool_number)", derived(value::num)},
+    {7, "Unit (tool_unit)", text("inches")},
+    {8, "Holder Description (holder_description)", empty()},
+    {9, "Holder Product ID (holder_productId)", empty()},
+    {10, "Holder Product Link (holder_productLink)", empty()},
+    {11, "Holder Vendor (holder_vendor)", empty()},
+    {12, "Abrasive Flow Rate (tool_abrasiveFlowRate)", empty()},
+    {13, "Size (tool_adaptiveItemSize)", empty()},
+    {14, "Orientation (tool_angle)", empty()},
+    {15, "Tool Assembly Gauge Length (tool_assemblyGaugeLength)", empty()},
+    {16, "Assist Gas (tool_assistGas)", empty()},
+    {17, "Axial Distance (tool_axialDistance)", empty()},
+    {18, "Bead Width (tool_beadWidth)", empty()},
+    {19, "Tool Block Size (tool_block_adaptiveItemSize)", empty()},
+    {20, "Tool Block Comment (tool_block_comment)", empty()},
+    {21, "Tool Block Description (tool_block_description)", empty()},
+    {22, "Tool Block Half Index (tool_block_isHalfIndex)", empty()},
+    {23, "Tool Block Live (tool_block_live)", empty()},
+    {24, "Tool Block Connection Type (tool_block_machineSideConnectionType)", empty()},
+    {25, "Tool Block Maximum RPM (tool_block_maximumRotationalSpeed)", empty()},
+    {26, "Tool Block Attachment points (tool_block_numberOfAttachmentPoints)", empty()},
+    {27, "Tool Block Number of Tools (tool_block_numberOfTools)", empty()},
+    {28, "Tool Block Orientation (tool_block_orientationType)", empty()},
+    {29, "Tool Block Product ID (tool_block_productId)", empty()},
+    {30, "Tool Block Product Link (tool_block_productLink)", empty()},
+    {31, "Tool Block Station Number (tool_block_stationNumber)", empty()},
+    {32, "Tool Block Vendor (tool_block_vendor)", empty()},
+    {33, "Body Length (tool_bodyLength)", derived(value::lb)},
+    {34, "Break Control (tool_breakControl)", text("false")},
+    {35, "Chamfer Angle (tool_chamferAngle)", empty()},
+    {36, "Chamfer Width (tool_chamferWidth)", empty()},
+    {37, "Clamping (tool_clamping)", empty()},
+    {38, "Clockwise Spindle Rotation (tool_clockwise)", text("true")},
+    {39, "Comment (tool_comment)", empty()},
+    {40, "Compensation (tool_compensation)", empty()},
+    {41, "Compensation Offset (tool_compensationOffset)", empty()},
+    {42, "Coolant (tool_coolant)", text("flood")},
+    {43, "Coolant Support (tool_coolantSupport)", text("no")},
+    {44, "Corner Radius (tool_cornerRadius)", derived(value::re)},
+    {45, "Cross Section (tool_crossSection)", empty()},
+    {46, "Cut Height (tool_cutHeight)", empty()},
+    {47, "Cut Power (tool_cutPower)", empty()},
+    {48, "Cutting Width (tool_cuttingWidth)", empty()},
+    {49, "Auxiliary Gas Flow Rate (tool_depositingAuxiliaryGasFlowRate)", empty()},
+    {50, "Carrier Gas Flow Rate (tool_depositingCarrierGasFlowRate)", empty()},
+    {51, "Current (tool_depositingCurrent)", empty()},
+    {52, "Power (tool_depositingPower)", empty()},
+    {53, "Shield Gas Flow Rate (tool_depositingShieldGasFlowRate)", empty()},
+    {54, "Voltage (tool_depositingVoltage)", empty()},
+    {55, "Depth of Cut (tool_depthOfCut)", empty()},
+    {56, "Diameter Offset (tool_diameterOffset)", derived(value::num)},
+    {57, "End Angle (tool_endAngle)", empty()},
+    {58, "End Cutting (tool_endCutting)", empty()},
+    {59, "Cutting Feedrate (tool_feedCutting)", derived(value::feed_cutting)},
+    {60, "Cutting Feed per Revolution (tool_feedCuttingRel)", empty()},
+    {61, "Depositing Feedrate (tool_feedDepositing)", empty()},
+    {62, "Lead-In Feedrate (tool_feedEntry)", derived(value::feed_cutting)},
+    {63, "Lead-In Feed per Revolution (tool_feedEntryRel)", empty()},
+    {64, "Lead-Out Feedrate (tool_feedExit)", derived(value::feed_cutting)},
+    {65, "Lead-Out Feed per Revolution (tool_feedExitRel)", empty()},
+    {66, "Plunge Feed per Revolution (tool_feedPerRevolution)", real(plunge_feed_per_revolution)},
+    {67, "Feed per Tooth (tool_feedPerTooth)", real(feed_per_tooth)},
+    {68, "Plunge Feedrate (tool_feedPlunge)", real(plunge_feed)},
+    {69, "Link Feedrate (tool_feedProbeLink)", empty()},
+    {70, "Measure Feedrate (tool_feedProbeMeasure)", empty()},
+    {71, "Ramp Feedrate (tool_feedRamp)", real(ramp_feed)},
+    {72, "Retract Feedrate (tool_feedRetract)", empty()},
+    {73, "Retract Feed per Revolution (tool_feedRetractPerRevolution)", empty()},
+    {74, "Transition Feedrate (tool_feedTransition)", derived(value::transition_feed)},
+    {75, "Wire Feedrate (tool_feedWire)", empty()},
+    {76, "Flute Length (tool_fluteLength)", derived(value::lcf)},
+    {77, "Use Opposite Edge (tool_grooveCompOppositeEdge)", empty()},
+    {78, "Groove Width (tool_grooveWidth)", empty()},
+    {79, "Hand (tool_hand)", text("true")},
+    {80, "Head Clearance (tool_headClearance)", empty()},
+    {81, "Head Length (tool_headLength)", empty()},
+    {82, "Tool Holder Gauge Length (tool_holderGaugeLength)", empty()},
+    {83, "Head Length (tool_holderHeadLength)", empty()},
+    {84, "Overall Length (tool_holderOverallLength)", empty()},
+    {85, "Style (tool_holderType)", empty()},
+    {86, "Angle (tool_insertAngle)", empty()},
+    {87, "Insert size (tool_insertSize)", empty()},
+    {88, "Size specified by (tool_insertSizeSpecificationMode)", empty()},
+    {89, "Shape (tool_insertType)", empty()},
+    {90, "Width (tool_insertWidth)", empty()},
+    {91, "Internal Thread (tool_internalThread)", empty()},
+    {92, "Half Index (tool_isHalfIndex)", text("false")},
+    {93, "Kerf Width (tool_kerfWidth)", empty()},
+    {94, "Layer Thickness (tool_layerThickness)", empty()},
+    {95, "Leading Angle (tool_leadingAngle)", empty()},
+    {96, "Trailing edge length (tool_lengthNonCuttingEdge)", empty()},
+    {97, "Length Offset (tool_lengthOffset)", derived(value::num)},
+    {98, "Live Tool (tool_live)", text("true")},
+    {99, "Lower Radius (tool_lowerRadius)", integer(0)},
+    {100, "Quality Control (tool_machineQualityControl)", empty()},
+    {101, "Connection Type (tool_machineSideConnectionType)", empty()},
+    {102, "Manual Tool Change (tool_manualToolChange)", text("false")},
+    {103, "Material (tool_material)", derived(value::material)},
+    {104, "Maximum Diameter (tool_maximumCuttingDiameter)", empty()},
+    {105, "Maximum RPM (tool_maximumRotationalSpeed)", derived(value::maximum_rpm)},
+    {106, "Maximum Thread Pitch (tool_maximumThreadPitch)", empty()},
+    {107, "Minimum Thread Pitch (tool_minimumThreadPitch)", empty()},
+    {108, "Nozzle Diameter (tool_nozzleDiameter)", empty()},
+    {109, "Attachment points (tool_numberOfAttachmentPoints)", empty()},
+    {110, "Number of Flutes (tool_numberOfFlutes)", derived(value::nof)},
+    {111, "Number of Teeth (tool_numberOfTeeth)", empty()},
+    {112, "Number of Tools (tool_numberOfTools)", empty()},
+    {113, "Orientation (tool_orientationType)", empty()},
+    {114, "Overall Length (tool_overallLength)", derived(value::oal)},
+    {115, "Pierce Height (tool_pierceHeight)", empty()},
+    {116, "Pierce Power (tool_piercePower)", empty()},
+    {117, "Pierce Time (tool_pierceTime)", empty()},
+    {118, "Powder Flow Rate (tool_powderFlowRate)", empty()},
+    {119, "Filter by Type (tool_presetMaterialCategory)", text("all")},
+    {120, "Maximum hardness (tool_presetMaterialMaximumHardness)", empty()},
+    {121, "Minimum hardness (tool_presetMaterialMinimumHardness)", empty()},
+    {122, "Filter by Search (tool_presetMaterialQuery)", empty()},
+    {123, "Filter by hardness (tool_presetMaterialUseHardness)", text("false")},
+    {124, "Preset Program Number (tool_presetProgram)", empty()},
+    {125, "Pressure (tool_pressure)", empty()},
+    {126, "Product ID (tool_productId)", empty()},
+    {127, "Product Link (tool_productLink)", empty()},
+    {128, "Profile Radius (tool_profileRadius)", empty()},
+    {129, "Ramp Angle (tool_rampAngle)", integer(ramp_angle)},
+    {130, "Ramp Spindle Speed (tool_rampSpindleSpeed)", integer(spindle_speed)},
+    {131, "Relief Angle (tool_reliefAngle)", empty()},
+    {132, "Round Shank (tool_roundShank)", empty()},
+    {133, "Flip (tool_shaftAxisAngle)", empty()},
+    {134, "Shaft Diameter (tool_shaftDiameter)", derived(value::sf_dm)},
+    {135, "Shank Height (tool_shankHeight)", empty()},
+    {136, "Shank Width (tool_shankWidth)", empty()},
+    {137, "Shoulder Diameter (tool_shoulderDiameter)", derived(value::diam)},
+    {138, "Shoulder Length (tool_shoulderLength)", derived(value::lcf)},
+    {139, "Side Angle (tool_sideAngle)", empty()},
+    {140, "Side Cutting (tool_sideCutting)", empty()},
+    {141, "Spindle Speed (tool_spindleSpeed)", integer(spindle_speed)},
+    {142, "Stand-off Distance (tool_standoffDistance)", empty()},
+    {143, "Station Number (tool_stationNumber)", empty()},
+    {144, "Stepdown (tool_stepdown)", empty()},
+    {145, "Stepover (tool_stepover)", empty()},
+    {146, "Surface Speed (tool_surfaceSpeed)", derived(value::surface_speed)},
+    {147, "Taper Angle (tool_taperAngle)", integer(0)},
+    {148, "Tapered Type (tool_taperedType)", empty()},
+    {149, "Thickness (tool_thickness)", empty()},
+    {150, "Thread Pitch (tool_threadPitch)", empty()},
+    {151, "Thread Profile Angle (tool_threadProfileAngle)", empty()},
+    {152, "Thread Tip Radius (tool_threadTipRadius)", empty()},
+    {153, "Thread Tip Type (tool_threadTipType)", empty()},
+    {154, "Thread Tip Width (tool_threadTipWidth)", empty()},
+    {155, "Tip Angle (tool_tipAngle)", derived(value::tip_angle)},
+    {156, "Tip Diameter (tool_tipDiameter)", integer(0)},
+    {157, "Tip Length (tool_tipLength)", integer(0)},
+    {158, "Tip Offset (tool_tipOffset)", integer(0)},
+    {159, "Tolerance (tool_tolerance)", empty()},
+    {160, "Trailing Angle (tool_trailingAngle)", empty()},
+    {161, "Turret (tool_turret)", integer(0)},
+    {162, "Upper Radius (tool_upperRadius)", integer(0)},
+    {163, "Use Constant Surface Speed (tool_useConstantSurfaceSpeed)", text("false")},
+    {164, "Use Feed per Revolution (tool_useFeedPerRevolution)", text("false")},
+    {165, "Vendor (tool_vendor)", empty()},
+    {166, "Use Depth of Cut (use_tool_depthOfCut)", text("false")},
+    {167, "Use Preset Program Number (use_tool_presetProgram)", text("false")},
+    {168, "Use Stepdown (use_tool_stepdown)", text("false")},
+    {169, "Use Stepover (use_tool_stepover)", text("false")},
+    {170, "Shaft Segments (shaft_segments)", empty()},
+    {171, "Holder Segments (holder_segments)", empty()},
+    {172, "Tool Library Version (tool_library_version)", integer(library_version)},
+    {173, "CSV_TOOLS_VERSION_1", empty()},
+}};
+// clang-format on
+
+constexpr bool numbered_in_order() {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].number != static_cast<int>(i) + 1) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(numbered_in_order(), "the column table must list columns 1 to 173 in order");
+
+// A row is mostly fixed text. The plan holds it as literal stretches (quotes and
+// commas included) with the per-tool values between them, so writing a row is a
+// handful of copies rather than 173 small formatting steps.
+struct row_step {
+    std::string literal_before;
+    std::optional<value> per_tool;
+};
+
+std::vector<row_step> make_row_plan() {
+    std::vector<row_step> plan;
+    std::string literal;
+    for (const column& col : columns) {
+        if (col.number > 1) {
+            literal.push_back(',');
+        }
+        const column_content& content = col.content;
+        switch (content.what) {
+            case column_content::kind::empty:
+                literal += "\"\"";
+                break;
+            case column_content::kind::text:
+                append_quoted_field(literal, content.text);
+                break;
+            case column_content::kind::integer:
+                append_quoted_field(literal, std::to_string(content.integer));
+                break;
+            case column_content::kind::real:
+                append_quoted_field(literal, format_double(content.real));
+                break;
+            case column_content::kind::derived:
+                plan.push_back({literal, content.derived});
+                literal.clear();
+                break;
+        }
+    }
+    literal += "\r\n";
+    plan.push_back({literal, std::nullopt});
+    return plan;
+}
+
+const std::vector<row_step>& row_plan() {
+    static const std::vector<row_step> plan = make_row_plan();
+    return plan;
+}
+
+// 5000 x flutes, formed exactly and then rounded once to a double, however many
+// digits the flute count has; a product beyond the range of a double is infinite.
+double spindle_speed_times(std::string_view flute_digits) {
+    if (flute_digits.size() <= 15) {
+        std::uint64_t flutes = 0;
+        std::from_chars(flute_digits.data(), flute_digits.data() + flute_digits.size(), flutes);
+        return static_cast<double>(static_cast<std::uint64_t>(spindle_speed) * flutes);
+    }
+    // Long counts: multiply the decimal digits by 5, then by 1000.
+    std::string product(flute_digits.size() + 1, '0');
+    int carry = 0;
+    for (std::size_t i = flute_digits.size(); i-- > 0;) {
+        const int digit = (flute_digits[i] - '0') * (spindle_speed / 1000) + carry;
+        product[i + 1] = static_cast<char>('0' + digit % 10);
+        carry = digit / 10;
+    }
+    product[0] = static_cast<char>('0' + carry);
+    product += "000";
+    double result = 0.0;
+    const auto outcome = std::from_chars(product.data(), product.data() + product.size(), result);
+    if (outcome.ec == std::errc::result_out_of_range) {
+        result = std::numeric_limits<double>::infinity();
+    }
+    return result;
+}
+
+}  // namespace
+
+void append_library_header(std::string& out) {
+    for (const column& col : columns) {
+        if (col.number > 1) {
+            out.push_back(',');
+        }
+        append_quoted_field(out, col.header);
+    }
+    out += "\r\n";
+}
+
+void append_library_row(std::string& out, const tool_record& tool) {
+    // The derived values, in the order their arithmetic is defined.
+    const std::string_view tool_type = infer_tool_type(tool.desc);
+    const std::string_view material = infer_material(tool.desc);
+    const std::string nof = parse_flutes(tool.desc);
+    double lcf = parse_loc(tool.desc);
+    if (lcf == 0.0) {
+        lcf = tool.diam * 3;
+    }
+    const double oal = tool.zoff > 0 ? tool.zoff : lcf + 1.0;  // nan takes the fallback too
+    const double lb = lcf;
+    const double re = tool_type == "ball end mill" ? tool.diam / 2 : parse_corner_radius(tool.desc);
+    const double sf_dm = tool.diam;
+    const double feed_cutting = spindle_speed_times(nof) * feed_per_tooth;
+    const double surface_speed = 3.1416 * tool.diam * spindle_speed / 12;
+    const double transition_feed = feed_cutting;
+
+    std::array<std::string_view, value_count> texts{};
+    std::array<std::array<char, max_double_text>, value_count> numbers{};
+    const auto set = [&texts](value which, std::string_view content) {
+        texts[static_cast<std::size_t>(which)] = content;
+    };
+    const auto set_double = [&](value which, double number) {
+        char* start = numbers[static_cast<std::size_t>(which)].data();
+        set(which, std::string_view(start, static_cast<std::size_t>(
+                                               write_double(start, number) - start)));
+    };
+    set(value::num, tool.num);
+    set(value::tool_type, tool_type);
+    set(value::desc, tool.desc);
+    set_double(value::diam, tool.diam);
+    set_double(value::lb, lb);
+    set_double(value::re, re);
+    set_double(value::feed_cutting, feed_cutting);
+    set_double(value::lcf, lcf);
+    set(value::material, material);
+    set(value::nof, nof);
+    set_double(value::oal, oal);
+    if (tool.rpm > 0) {
+        set_double(value::maximum_rpm, tool.rpm);
+    }
+    set_double(value::sf_dm, sf_dm);
+    set_double(value::surface_speed, surface_speed);
+    set_double(value::transition_feed, transition_feed);
+    if (tool_type == "drill") {
+        set(value::tip_angle, "118");
+        static_assert(drill_tip_angle == 118);
+    }
+
+    for (const row_step& step : row_plan()) {
+        out += step.literal_before;
+        if (step.per_tool) {
+            append_quoted_field(out, texts[static_cast<std::size_t>(*step.per_tool)]);
+        }
+    }
+}
+
+}  // namespace toolbridge

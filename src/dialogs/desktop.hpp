@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace toolbridge {
+
+// What a file dialog shows; every text is UTF-8.
+struct file_dialog {
+    std::string title;
+    std::string filter_label;       // "CSV Files"
+    std::string filter_pattern;     // "*.csv"
+    std::string default_extension;  // ".csv" for the save dialog, added to a name without one
+};
+
+// The four desktop services that dialog mode needs, one backend per platform.
+// A file dialog returns the chosen path, or an empty path when the user cancels.
+// A backend that cannot show a dialog at all throws desktop_unavailable.
+struct desktop_services {
+    std::function<std::filesystem::path(const file_dialog&)> choose_file_to_open;
+    std::function<std::filesystem::path(const file_dialog&)> choose_file_to_save;
+    std::function<void(std::string_view title, std::string_view text)> show_information;
+    std::function<void(std::string_view title, std::string_view text)> show_error;
+};
+
+// No desktop to show dialogs on: no display, a toolkit that would not start, a
+// missing backend. Dialog mode reports it on standard error and exits with status 2.
+struct desktop_unavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace toolbridge

@@ -1,0 +1,41 @@
+#include "run_gui.hpp"
+
+#include <exception>
+#include <string>
+
+#include "conversion.hpp"
+#include "file_access.hpp"
+
+namespace toolbridge {
+
+namespace {
+
+file_dialog csv_dialog(std::string title, std::string default_extension) {
+    return {std::move(title), "CSV Files", "*.csv", std::move(default_extension)};
+}
+
+}  // namespace
+
+void run_gui(const desktop_services& desktop) {
+    const std::filesystem::path input_file =
+        desktop.choose_file_to_open(csv_dialog("Select Input PathPilot CSV", ""));
+    if (input_file.empty()) {
+        return;
+    }
+    const std::filesystem::path output_file =
+        desktop.choose_file_to_save(csv_dialog("Save Output Fusion CSV", ".csv"));
+    if (output_file.empty()) {
+        return;
+    }
+    try {
+        const std::size_t count = main(input_file, output_file);
+        desktop.show_information("Success", "Converted " + std::to_string(count) + " tools to " +
+                                                 path_for_message(output_file));
+    } catch (const desktop_unavailable&) {
+        throw;
+    } catch (const std::exception& failure) {
+        desktop.show_error("Error", failure.what());
+    }
+}
+
+}  // namespace toolbridge

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -34,7 +34,7 @@ void write_file(const fs::path& file, const std::string& content) {
 }
 
 class Conversion : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
                  ("toolbridge-test-" + std::to_string(::getpid()) + "-" +
@@ -69,7 +69,8 @@ protected:
 };
 
 TEST_F(Conversion, WritesTheLibraryAndReturnsTheToolCount) {
-    write_file(folder / "table.csv", one_tool + "2,1/4 DRILL,2,0.25,0,0,1200\n3,unused,0,0,0,0,0\n");
+    write_file(folder / "table.csv",
+               one_tool + "2,1/4 DRILL,2,0.25,0,0,1200\n3,unused,0,0,0,0,0\n");
     EXPECT_EQ(main(folder / "table.csv", folder / "library.csv"), 2u);
     const std::string library = read_file(folder / "library.csv");
     EXPECT_TRUE(library.starts_with("\"Tool Index (tool_index)\""));
@@ -80,7 +81,8 @@ TEST_F(Conversion, WritesTheLibraryAndReturnsTheToolCount) {
 
 TEST_F(Conversion, AnEmptyFileFailsWithThePrefixAlone) {
     write_file(folder / "table.csv", "");
-    EXPECT_EQ(failure_of(folder / "table.csv", folder / "library.csv"), "Error during conversion: ");
+    EXPECT_EQ(failure_of(folder / "table.csv", folder / "library.csv"),
+              "Error during conversion: ");
     expect_only({"table.csv"});
 }
 
@@ -138,8 +140,8 @@ TEST_F(Conversion, ReadOnlyFolderKeepsTheOldLibrary) {
 TEST_F(Conversion, ReplacesAnExistingLibraryKeepingItsPermissions) {
     write_file(folder / "table.csv", one_tool);
     write_file(folder / "library.csv", "old library");
-    fs::permissions(folder / "library.csv", fs::perms::owner_read | fs::perms::owner_write |
-                                                fs::perms::group_read);
+    fs::permissions(folder / "library.csv",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(main(folder / "table.csv", folder / "library.csv"), 1u);
     EXPECT_NE(read_file(folder / "library.csv"), "old library");
     EXPECT_EQ(fs::status(folder / "library.csv").permissions() & fs::perms::all,

@@ -49,8 +49,7 @@ TEST(CsvRecords, ReadsTheDialectOfToolTables) {
 }
 
 TEST(CsvRecords, NumbersRecordsByTheLineTheyStartOn) {
-    const std::vector<csv_record> records =
-        read_csv_records("h\r\n\"a\nb\nc\",1\r\n\r\nlast\rx");
+    const std::vector<csv_record> records = read_csv_records("h\r\n\"a\nb\nc\",1\r\n\r\nlast\rx");
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0].line, 1u);
     EXPECT_EQ(records[1].line, 2u);

@@ -69,17 +69,10 @@ TEST(ParseFlutes, LeftmostWholeDigitRunBeforeAFluteLetter) {
 
 TEST(ParseLoc, FirstLocTagWithDigitsRightAfterTheColon) {
     const std::pair<const char*, double> cases[] = {
-        {"", 0.0},
-        {"1/2 EM loc:1.25", 1.25},
-        {"1/2 EM LOC:1.25", 0.0},
-        {"loc:0", 0.0},
-        {"loc:.5 loc:3", 3.0},
-        {"loc: 2", 0.0},
-        {"loc:2.", 2.0},
-        {"loc:2.5.7", 2.5},
-        {"loc:1.25in", 1.25},
-        {"xloc:0.75", 0.75},
-        {"loc:loc:4", 4.0},
+        {"", 0.0},           {"1/2 EM loc:1.25", 1.25}, {"1/2 EM LOC:1.25", 0.0},
+        {"loc:0", 0.0},      {"loc:.5 loc:3", 3.0},     {"loc: 2", 0.0},
+        {"loc:2.", 2.0},     {"loc:2.5.7", 2.5},        {"loc:1.25in", 1.25},
+        {"xloc:0.75", 0.75}, {"loc:loc:4", 4.0},
     };
     for (const auto& [description, length] : cases) {
         EXPECT_EQ(parse_loc(description), length) << description;

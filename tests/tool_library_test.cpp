@@ -31,22 +31,63 @@ tool_record tool(std::string desc, double diam, double zoff = 0, double rpm = 0)
 }
 
 TEST(ToolLibrary, WritesTheExampleToolExactly) {
-    const std::vector<std::string> fields = row_fields({"1", "1/2 4FL CARBIDE loc:1.25", 3.5, 0.5, 0});
+    const std::vector<std::string> fields =
+        row_fields({"1", "1/2 4FL CARBIDE loc:1.25", 3.5, 0.5, 0});
     const std::map<int, std::string> expected = {
-        {1, "1"},          {2, "Default preset"}, {3, "flat end mill"}, {4, "1/2 4FL CARBIDE loc:1.25"},
-        {5, "0.5"},        {6, "1"},              {7, "inches"},        {33, "1.25"},
-        {34, "false"},     {38, "true"},          {42, "flood"},        {43, "no"},
-        {44, "0.0"},       {56, "1"},             {59, "40.0"},         {62, "40.0"},
-        {64, "40.0"},      {66, "0.005"},         {67, "0.002"},        {68, "13.3333"},
-        {71, "13.3333"},   {74, "40.0"},          {76, "1.25"},         {79, "true"},
-        {92, "false"},     {97, "1"},             {98, "true"},         {99, "0"},
-        {102, "false"},    {103, "carbide"},      {110, "4"},           {114, "3.5"},
-        {119, "all"},      {123, "false"},        {129, "2"},           {130, "5000"},
-        {134, "0.5"},      {137, "0.5"},          {138, "1.25"},        {141, "5000"},
-        {146, "654.5"},    {147, "0"},            {156, "0"},           {157, "0"},
-        {158, "0"},        {161, "0"},            {162, "0"},           {163, "false"},
-        {164, "false"},    {166, "false"},        {167, "false"},       {168, "false"},
-        {169, "false"},    {172, "36"},
+        {1, "1"},
+        {2, "Default preset"},
+        {3, "flat end mill"},
+        {4, "1/2 4FL CARBIDE loc:1.25"},
+        {5, "0.5"},
+        {6, "1"},
+        {7, "inches"},
+        {33, "1.25"},
+        {34, "false"},
+        {38, "true"},
+        {42, "flood"},
+        {43, "no"},
+        {44, "0.0"},
+        {56, "1"},
+        {59, "40.0"},
+        {62, "40.0"},
+        {64, "40.0"},
+        {66, "0.005"},
+        {67, "0.002"},
+        {68, "13.3333"},
+        {71, "13.3333"},
+        {74, "40.0"},
+        {76, "1.25"},
+        {79, "true"},
+        {92, "false"},
+        {97, "1"},
+        {98, "true"},
+        {99, "0"},
+        {102, "false"},
+        {103, "carbide"},
+        {110, "4"},
+        {114, "3.5"},
+        {119, "all"},
+        {123, "false"},
+        {129, "2"},
+        {130, "5000"},
+        {134, "0.5"},
+        {137, "0.5"},
+        {138, "1.25"},
+        {141, "5000"},
+        {146, "654.5"},
+        {147, "0"},
+        {156, "0"},
+        {157, "0"},
+        {158, "0"},
+        {161, "0"},
+        {162, "0"},
+        {163, "false"},
+        {164, "false"},
+        {166, "false"},
+        {167, "false"},
+        {168, "false"},
+        {169, "false"},
+        {172, "36"},
     };
     for (int column = 1; column <= 173; ++column) {
         const auto it = expected.find(column);
@@ -134,8 +175,10 @@ TEST(ToolLibrary, TipAngleOnlyForDrills) {
 TEST(ToolLibrary, DoublesQuotesInTextAndKeepsLineBreaks) {
     std::string row;
     append_library_row(row, {"T\"5", "1/2\" EM\nsecond line", 1, 0.5, 0});
-    EXPECT_EQ(row.rfind("\"T\"\"5\",\"Default preset\",\"flat end mill\",\"1/2\"\" EM\nsecond line\",", 0),
-              0u);
+    EXPECT_EQ(
+        row.rfind("\"T\"\"5\",\"Default preset\",\"flat end mill\",\"1/2\"\" EM\nsecond line\",",
+                  0),
+        0u);
 }
 
 }  // namespace

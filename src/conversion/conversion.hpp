@@ -10,7 +10,7 @@ namespace toolbridge {
 // The one failure that leaves a conversion. Its message is always
 // "Error during conversion: " followed by what went wrong, which may be empty.
 class conversion_error : public std::runtime_error {
-public:
+  public:
     explicit conversion_error(const std::string& detail);
 };
 

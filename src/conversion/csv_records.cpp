@@ -25,7 +25,9 @@ bool skip_line_break(csv_cursor& cursor) {
     return true;
 }
 
-bool is_line_break(char c) { return c == '\n' || c == '\r'; }
+bool is_line_break(char c) {
+    return c == '\n' || c == '\r';
+}
 
 }  // namespace
 

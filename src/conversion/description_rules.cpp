@@ -10,7 +10,9 @@ namespace {
 
 // The rules look at ASCII only: digits are 0-9 and letter case is folded for A-Z,
 // so bytes of other characters never match a keyword or a number.
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t end_of_digits(std::string_view text, std::size_t from) {
     while (from < text.size() && is_digit(text[from])) {

@@ -83,7 +83,9 @@ std::string temporary_name(const fs::path& target, unsigned attempt) {
 
 }  // namespace
 
-std::string path_for_message(const fs::path& file) { return file.string(); }
+std::string path_for_message(const fs::path& file) {
+    return file.string();
+}
 
 std::string read_whole_file(const fs::path& file) {
     descriptor in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};

@@ -58,7 +58,9 @@ struct column_content {
     value derived = value::num;
 };
 
-constexpr column_content empty() { return {}; }
+constexpr column_content empty() {
+    return {};
+}
 constexpr column_content text(std::string_view fixed) {
     return {column_content::kind::text, fixed};
 }
@@ -374,8 +376,8 @@ void append_library_row(std::string& out, const tool_record& tool) {
     };
     const auto set_double = [&](value which, double number) {
         char* start = numbers[static_cast<std::size_t>(which)].data();
-        set(which, std::string_view(start, static_cast<std::size_t>(
-                                               write_double(start, number) - start)));
+        set(which,
+            std::string_view(start, static_cast<std::size_t>(write_double(start, number) - start)));
     };
     set(value::num, tool.num);
     set(value::tool_type, tool_type);

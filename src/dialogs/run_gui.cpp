@@ -30,7 +30,7 @@ void run_gui(const desktop_services& desktop) {
     try {
         const std::size_t count = main(input_file, output_file);
         desktop.show_information("Success", "Converted " + std::to_string(count) + " tools to " +
-                                                 path_for_message(output_file));
+                                                path_for_message(output_file));
     } catch (const desktop_unavailable&) {
         throw;
     } catch (const std::exception& failure) {

@@ -29,6 +29,17 @@ bool is_line_break(char c) {
     return c == '\n' || c == '\r';
 }
 
+// Where the next character that matters to the field scanner is, or the end of the
+// text. A plain loop: string_view::find_first_of costs a memchr per character.
+std::size_t find_special(std::string_view text, std::size_t from, char special) {
+    const char* const end = text.data() + text.size();
+    const char* at = text.data() + from;
+    while (at != end && *at != special && *at != '\r' && *at != '\n') {
+        ++at;
+    }
+    return static_cast<std::size_t>(at - text.data());
+}
+
 }  // namespace
 
 bool next_csv_record(csv_cursor& cursor, csv_record& record) {
@@ -55,8 +66,7 @@ bool next_csv_record(csv_cursor& cursor, csv_record& record) {
             ++at;
             for (;;) {
                 // Copy the run of plain characters inside the quotes in one go.
-                const std::size_t special = text.find_first_of("\"\r\n", at);
-                const std::size_t stop = special == std::string_view::npos ? text.size() : special;
+                const std::size_t stop = find_special(text, at, '"');
                 field.append(text, at, stop - at);
                 at = stop;
                 if (at >= text.size()) {
@@ -78,8 +88,7 @@ bool next_csv_record(csv_cursor& cursor, csv_record& record) {
         }
         // Unquoted text, or what follows a closing quote: data up to the next comma
         // or line break, quotes included.
-        const std::size_t special = text.find_first_of(",\r\n", at);
-        const std::size_t stop = special == std::string_view::npos ? text.size() : special;
+        const std::size_t stop = find_special(text, at, ',');
         field.append(text, at, stop - at);
         at = stop;
         if (at < text.size() && text[at] == ',') {

@@ -168,6 +168,14 @@ TEST_F(Conversion, WritesThroughASymbolicLinkToItsTarget) {
     EXPECT_TRUE(fs::is_regular_file(folder / "real" / "new.csv"));
 }
 
+TEST_F(Conversion, WritesALibraryWhoseNameIsAtTheLengthLimit) {
+    // The temporary file beside it must not need a longer name than the library.
+    write_file(folder / "table.csv", one_tool);
+    const std::string name = std::string(251, 'x') + ".csv";
+    EXPECT_EQ(main(folder / "table.csv", folder / name), 1u);
+    expect_only({"table.csv", name});
+}
+
 TEST_F(Conversion, ConvertsATableOntoItself) {
     write_file(folder / "table.csv", one_tool);
     const fs::path other = folder / "library.csv";

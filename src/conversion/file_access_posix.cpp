@@ -71,8 +71,10 @@ fs::path resolve_links(const fs::path& destination) {
 std::string temporary_name(const fs::path& target, unsigned attempt) {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     // Built with append: g++ 12 misreads "." + string as an overlapping copy.
+    // Only the start of a long name: the suffix must not push it past the
+    // file system's limit on name length.
     std::string name(".");
-    name.append(target.filename().string());
+    name.append(target.filename().string().substr(0, 80));
     name.append(".toolbridge-");
     name.append(std::to_string(::getpid()));
     name.append("-");

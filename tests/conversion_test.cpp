@@ -122,7 +122,7 @@ TEST_F(Conversion, WriteFailuresKeepTheOldLibraryAndLeaveNoTemporaryFile) {
     expect_only({"table.csv", "library folder"});
 }
 
-TEST_F(Conversion, ReadOnlyFolderKeepsTheOldLibrary) {
+TEST_F(Conversion, ReadOnlyFolderOrFileKeepsTheOldLibrary) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root writes into read-only folders";
     }
@@ -135,6 +135,13 @@ TEST_F(Conversion, ReadOnlyFolderKeepsTheOldLibrary) {
               std::string::npos);
     EXPECT_EQ(read_file(folder / "locked" / "library.csv"), "old library");
     fs::permissions(folder / "locked", fs::perms::owner_all);
+
+    // A library protected against writing is not replaced behind the user's back.
+    fs::permissions(folder / "locked" / "library.csv", fs::perms::owner_read);
+    EXPECT_NE(failure_of(folder / "table.csv", folder / "locked" / "library.csv")
+                  .find("Permission denied"),
+              std::string::npos);
+    EXPECT_EQ(read_file(folder / "locked" / "library.csv"), "old library");
 }
 
 TEST_F(Conversion, ReplacesAnExistingLibraryKeepingItsPermissions) {

@@ -130,6 +130,11 @@ void write_file_atomically(const fs::path& destination,
     if (exists && S_ISDIR(existing.st_mode)) {
         fail("cannot write", destination, EISDIR);
     }
+    // Renaming would replace a library the user protected against writing; refuse as
+    // opening it for writing would.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        fail("cannot write", destination, errno);
+    }
     if (exists && !S_ISREG(existing.st_mode)) {
         // A device or a pipe holds no file to lose and cannot be replaced by renaming
         // (replacing /dev/null would be a disaster): write into it directly.

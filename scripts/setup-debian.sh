@@ -7,7 +7,8 @@ packages=(
     cmake g++ make libgtest-dev            # the program and its tests
     clang libclang-rt-14-dev               # the libFuzzer target
     qt6-base-dev qt6-qpa-plugins           # dialog mode on Linux
-    xvfb xdotool                           # dialog tests on a virtual display
+    xvfb xauth xdotool                     # dialog tests on a virtual display (xvfb-run needs xauth)
+    fonts-dejavu-core                      # a font for the dialogs and their screenshots
     g++-mingw-w64-x86-64-posix wine wine64 # the Windows program and its tests
 )
 

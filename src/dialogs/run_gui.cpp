@@ -1,7 +1,9 @@
 #include "run_gui.hpp"
 
+#include <cstddef>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "conversion.hpp"
 #include "file_access.hpp"
@@ -12,6 +14,22 @@ namespace {
 
 file_dialog csv_dialog(std::string title, std::string default_extension) {
     return {std::move(title), "CSV Files", "*.csv", std::move(default_extension)};
+}
+
+// Converts and shows the outcome. Whatever goes wrong here, in the conversion or
+// in showing the success box, is the user's to read in the "Error" box; only a
+// failure of that box itself leaves.
+void convert_and_report(const desktop_services& desktop, const std::filesystem::path& input_file,
+                        const std::filesystem::path& output_file) {
+    try {
+        const std::size_t count = main(input_file, output_file);
+        desktop.show_information("Success", "Converted " + std::to_string(count) + " tools to " +
+                                                path_for_message(output_file));
+    } catch (const std::exception& failure) {
+        desktop.show_error("Error", failure.what());
+    } catch (...) {
+        desktop.show_error("Error", "Unknown error");
+    }
 }
 
 }  // namespace
@@ -27,15 +45,7 @@ void run_gui(const desktop_services& desktop) {
     if (output_file.empty()) {
         return;
     }
-    try {
-        const std::size_t count = main(input_file, output_file);
-        desktop.show_information("Success", "Converted " + std::to_string(count) + " tools to " +
-                                                path_for_message(output_file));
-    } catch (const desktop_unavailable&) {
-        throw;
-    } catch (const std::exception& failure) {
-        desktop.show_error("Error", failure.what());
-    }
+    convert_and_report(desktop, input_file, output_file);
 }
 
 }  // namespace toolbridge

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "desktop.hpp"
+
+namespace toolbridge {
+
+// The desktop services on Qt Widgets: Qt's own file dialogs and message boxes, each
+// shown modal without a parent. A QApplication must exist while they are used.
+desktop_services make_qt_desktop();
+
+}  // namespace toolbridge

@@ -1,0 +1,186 @@
+// The dialog flow and the exit status of dialog mode against a scripted desktop:
+// what each dialog and message box is asked, what the user answers, what is shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dialog_mode_on_desktop.hpp"
+
+namespace toolbridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char table_header[] = "Tool,Description,Z Offset,Diameter,Wear Z,Wear D,RPM\n";
+constexpr char one_tool[] = "1,1/2 4FL CARBIDE loc:1.25,3.5,0.5,0,0,0\n";
+constexpr char no_desktop_advice[] =
+    "; without a desktop, convert with: toolbridge --nogui TABLE.csv LIBRARY.csv\n";
+
+// A desktop that answers from a script and writes down everything it was asked.
+struct scripted_desktop {
+    fs::path open_answer;
+    fs::path save_answer;
+    std::function<void()> when_information_shown = [] {};
+    std::vector<file_dialog> dialogs;   // in the order shown
+    std::vector<std::string> messages;  // "Title|Text", in the order shown
+
+    desktop_services services() {
+        return {
+            [this](const file_dialog& dialog) {
+                dialogs.push_back(dialog);
+                return open_answer;
+            },
+            [this](const file_dialog& dialog) {
+                dialogs.push_back(dialog);
+                return save_answer;
+            },
+            [this](std::string_view title, std::string_view text) {
+                messages.push_back("information " + std::string(title) + "|" + std::string(text));
+                when_information_shown();
+            },
+            [this](std::string_view title, std::string_view text) {
+                messages.push_back("error " + std::string(title) + "|" + std::string(text));
+            },
+        };
+    }
+};
+
+class dialog_flow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("toolbridge-dialog-flow-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        desktop.open_answer = folder / "table.csv";
+        desktop.save_answer = folder / "library.csv";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void write_table(const std::string& content) {
+        std::ofstream(desktop.open_answer, std::ios::binary) << content;
+    }
+
+    // Runs dialog mode on the scripted desktop and checks it ended with status 0 and
+    // nothing on standard error.
+    void run_dialog_mode() {
+        std::ostringstream errors;
+        const int status = run_dialog_mode_on(
+            [this](const desktop_user& use) { use(desktop.services()); }, errors);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(errors.str(), "");
+    }
+
+    std::vector<fs::path> files_in_folder() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            files.push_back(entry.path().filename());
+        }
+        return files;
+    }
+
+    fs::path folder;
+    scripted_desktop desktop;
+};
+
+TEST_F(dialog_flow, asks_for_a_table_then_a_library_with_the_csv_filter) {
+    write_table(std::string(table_header) + one_tool);
+    run_dialog_mode();
+    ASSERT_EQ(desktop.dialogs.size(), 2u);
+    EXPECT_EQ(desktop.dialogs[0].title, "Select Input PathPilot CSV");
+    EXPECT_EQ(desktop.dialogs[1].title, "Save Output Fusion CSV");
+    for (const file_dialog& dialog : desktop.dialogs) {
+        EXPECT_EQ(dialog.filter_label, "CSV Files");
+        EXPECT_EQ(dialog.filter_pattern, "*.csv");
+    }
+    EXPECT_EQ(desktop.dialogs[0].default_extension, "");
+    EXPECT_EQ(desktop.dialogs[1].default_extension, ".csv");
+}
+
+TEST_F(dialog_flow, cancelling_the_open_dialog_ends_without_another_dialog_or_file) {
+    write_table(std::string(table_header) + one_tool);
+    desktop.open_answer.clear();
+    run_dialog_mode();
+    EXPECT_EQ(desktop.dialogs.size(), 1u);
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(files_in_folder(), std::vector<fs::path>{"table.csv"});
+}
+
+TEST_F(dialog_flow, cancelling_the_save_dialog_ends_without_a_message_or_file) {
+    write_table(std::string(table_header) + one_tool);
+    desktop.save_answer.clear();
+    run_dialog_mode();
+    EXPECT_EQ(desktop.dialogs.size(), 2u);
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(files_in_folder(), std::vector<fs::path>{"table.csv"});
+}
+
+TEST_F(dialog_flow, reports_the_count_and_the_path_as_the_dialog_returned_it) {
+    struct outcome {
+        std::string table;
+        std::string count;
+    };
+    for (const outcome& expected :
+         {outcome{std::string(table_header) + one_tool, "1"}, outcome{table_header, "0"}}) {
+        SCOPED_TRACE(expected.table);
+        desktop.messages.clear();
+        write_table(expected.table);
+        // Not a clean path: the text repeats it as the dialog gave it.
+        desktop.save_answer = folder / "." / "library.csv";
+        run_dialog_mode();
+        EXPECT_EQ(desktop.messages,
+                  std::vector<std::string>{"information Success|Converted " + expected.count +
+                                           " tools to " + desktop.save_answer.string()});
+        EXPECT_TRUE(fs::exists(folder / "library.csv"));
+    }
+}
+
+TEST_F(dialog_flow, an_empty_table_shows_the_bare_conversion_error) {
+    write_table("");
+    run_dialog_mode();
+    EXPECT_EQ(desktop.messages, std::vector<std::string>{"error Error|Error during conversion: "});
+    EXPECT_FALSE(fs::exists(desktop.save_answer));
+}
+
+TEST_F(dialog_flow, a_failing_success_box_is_reported_in_the_error_box) {
+    write_table(std::string(table_header) + one_tool);
+    desktop.when_information_shown = [] { throw std::runtime_error("the box would not open"); };
+    run_dialog_mode();
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[1], "error Error|the box would not open");
+}
+
+TEST(dialog_mode_without_desktop, prints_one_line_and_exits_2) {
+    struct failure {
+        const char* where;
+        desktop_lender lend;
+    };
+    const std::vector<failure> failures{
+        {"before the flow", [](const desktop_user&) { throw desktop_unavailable("no display"); }},
+        {"in a dialog",
+         [](const desktop_user& use) {
+             desktop_services broken;
+             broken.choose_file_to_open = [](const file_dialog&) -> fs::path {
+                 throw desktop_unavailable("no display\nand more detail");
+             };
+             use(broken);
+         }},
+    };
+    for (const failure& each : failures) {
+        SCOPED_TRACE(each.where);
+        std::ostringstream errors;
+        EXPECT_EQ(run_dialog_mode_on(each.lend, errors), 2);
+        EXPECT_EQ(errors.str(),
+                  std::string("toolbridge: cannot show dialogs: no display") + no_desktop_advice);
+    }
+}
+
+}  // namespace
+}  // namespace toolbridge

@@ -1,0 +1,25 @@
+#!/bin/bash
+# `cmake --install` puts the program, its Qt module and the desktop entry where they
+# belong, and the installed program finds the installed module: started on a
+# display without a server it gets as far as Qt, which could not happen without
+# the module.
+# Usage: installed_program_finds_module_test.sh BUILD-DIRECTORY
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+program=$work/prefix/bin/toolbridge
+test -x "$program"
+grep -qx 'Exec=toolbridge' "$work/prefix/share/applications/toolbridge.desktop"
+
+status=0
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4243 XDG_RUNTIME_DIR="$work" "$program" \
+    2>"$work/err" </dev/null || status=$?
+if [[ $status -ne 2 ]] || ! grep -q 'could not connect to display :4243' "$work/err"; then
+    echo "FAIL: the installed program did not reach Qt (status $status):"
+    cat "$work/err"
+    exit 1
+fi
+echo "ok: installed as $(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')"

@@ -1,0 +1,49 @@
+#!/bin/bash
+# Dialog mode without a desktop: for each way of lacking one, toolbridge must print
+# exactly one line on standard error and exit with status 2, never crash.
+# Usage: no_desktop_test.sh PROGRAM
+set -uo pipefail
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A display number with no server behind it, far above the numbers that xvfb-run
+# picks for the tests that run beside this one.
+free_display=4242
+while [[ -e /tmp/.X11-unix/X$free_display || -e /tmp/.X$free_display-lock ]]; do
+    free_display=$((free_display + 1))
+done
+
+# A copy of the program without its Qt module beside it.
+mkdir "$work/alone"
+cp "$program" "$work/alone/toolbridge"
+
+check() {  # NAME EXPECTED-IN-MESSAGE COMMAND...
+    local name=$1 expected=$2
+    shift 2
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" "$@" \
+        >"$work/out" 2>"$work/err" </dev/null
+    local status=$?
+    local lines
+    lines=$(wc -l <"$work/err")
+    if [[ $status -ne 2 || $lines -ne 1 ]] ||
+        ! grep -qF -- "$expected" "$work/err" ||
+        ! grep -qxE -- "toolbridge: cannot show dialogs: .+; without a desktop, convert with: toolbridge --nogui TABLE\.csv LIBRARY\.csv" "$work/err" ||
+        [[ -s "$work/out" ]]; then
+        echo "FAIL $name: status $status, $lines line(s) on standard error:"
+        cat "$work/err"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name: $(cat "$work/err")"
+    fi
+}
+
+check "no display variable" "DISPLAY and WAYLAND_DISPLAY are not set" "$program"
+check "X11 asked for, no DISPLAY" "QT_QPA_PLATFORM=xcb" env QT_QPA_PLATFORM=xcb "$program"
+check "no X server on the display" ":$free_display" env DISPLAY=":$free_display" "$program"
+check "unknown Qt platform" "nosuchplatform" env QT_QPA_PLATFORM=nosuchplatform "$program"
+check "Qt module missing" "toolbridge-qt.so" env DISPLAY=":$free_display" "$work/alone/toolbridge"
+check "a first argument that is not --nogui" "DISPLAY" "$program" table.csv library.csv
+
+exit $((failures > 0))

@@ -1,0 +1,315 @@
+// The real Qt dialogs and message boxes, driven in process on Qt's offscreen
+// platform the way a user would: typing into the file dialogs, pressing buttons and
+// reading the boxes. Every step is saved as a screenshot for reviewers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qt_desktop.hpp"
+#include "run_gui.hpp"
+
+namespace toolbridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char table_header[] = "Tool,Description,Z Offset,Diameter,Wear Z,Wear D,RPM\n";
+constexpr char one_tool[] = "1,1/2 4FL CARBIDE loc:1.25,3.5,0.5,0,0,0\n";
+
+// One modal window the script expects, and what the user does with it.
+struct modal_step {
+    QString title;
+    std::function<void(QWidget*)> act;
+};
+
+// Plays the steps on the modal windows as they appear. A timer polls for the active
+// modal window from inside the dialogs' own event loops; each action runs from a
+// zero timer of its own, so that a window it opens in turn (the replace question)
+// does not stop the polling. A window counts once it is the active modal window on
+// two polls in a row: answering the replace question leaves the save dialog active
+// for a moment before it closes too. A window that no step expects is closed and
+// noted.
+struct modal_script {
+    std::vector<modal_step> steps;
+    std::size_t next = 0;
+    std::vector<std::string> problems;
+    QPointer<QWidget> acted_on;
+    QPointer<QWidget> appearing;
+    QTimer poller;
+    QElapsedTimer running;
+
+    explicit modal_script(std::vector<modal_step> script) : steps(std::move(script)) {
+        QObject::connect(&poller, &QTimer::timeout, [this] { poll(); });
+        poller.start(10);
+        running.start();
+    }
+
+    void poll() {
+        QWidget* const modal = QApplication::activeModalWidget();
+        if (modal != appearing) {
+            appearing = modal;
+            return;
+        }
+        if (modal == nullptr) {
+            return;
+        }
+        if (modal == acted_on) {
+            if (running.elapsed() > 30000) {
+                problems.push_back("still open: " + modal->windowTitle().toStdString());
+                modal->close();
+            }
+            return;
+        }
+        acted_on = modal;
+        if (next == steps.size() || modal->windowTitle() != steps[next].title) {
+            problems.push_back("unexpected window: " + modal->windowTitle().toStdString());
+            QTimer::singleShot(0, modal, [modal] { modal->close(); });
+            return;
+        }
+        const modal_step& step = steps[next++];
+        QTimer::singleShot(0, modal, [modal, &step] { step.act(modal); });
+    }
+
+    void expect_done() const {
+        EXPECT_EQ(problems, std::vector<std::string>{});
+        EXPECT_EQ(next, steps.size()) << "windows that never appeared";
+    }
+};
+
+void screenshot(QWidget* window, const std::string& name) {
+    const fs::path folder = TOOLBRIDGE_SCREENSHOT_DIR;
+    fs::create_directories(folder);
+    EXPECT_TRUE(window->grab().save(QString::fromStdString((folder / name).string())));
+}
+
+// Goes to `folder` in a file dialog and waits until it lists the folder's files, so
+// that the screenshot shows them.
+void go_to_folder(QFileDialog* dialog, const fs::path& folder) {
+    dialog->setDirectory(QString::fromStdString(folder.string()));
+    auto* const view = dialog->findChild<QListView*>("listView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000));
+}
+
+void type_file_name(QFileDialog* dialog, const QString& name) {
+    auto* const edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, name);
+}
+
+void press_enter(QWidget* window) {
+    QTest::keyClick(window, Qt::Key_Return);
+}
+
+// The file dialog step: checks the dialog, types a name in `folder` and presses
+// Enter; saves a screenshot first when `shot` is given.
+modal_step choose_file(const QString& title, QFileDialog::AcceptMode mode, const fs::path& folder,
+                       const QString& typed, const std::string& shot = "") {
+    return {title, [=](QWidget* window) {
+                auto* const dialog = qobject_cast<QFileDialog*>(window);
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_EQ(dialog->acceptMode(), mode);
+                EXPECT_EQ(dialog->nameFilters(), QStringList{"CSV Files (*.csv)"});
+                EXPECT_EQ(dialog->defaultSuffix(),
+                          mode == QFileDialog::AcceptSave ? QString("csv") : QString());
+                go_to_folder(dialog, folder);
+                type_file_name(dialog, typed);
+                if (!shot.empty()) {
+                    screenshot(dialog, shot);
+                }
+                press_enter(dialog->findChild<QLineEdit*>("fileNameEdit"));
+            }};
+}
+
+modal_step cancel(const QString& title) {
+    return {title, [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); }};
+}
+
+// A message box step: checks its icon and text, then presses `answer`.
+modal_step answer_box(const QString& title, QMessageBox::Icon icon,
+                      std::function<void(const QString&)> check_text,
+                      QMessageBox::StandardButton answer, const std::string& shot = "") {
+    return {title, [=](QWidget* window) {
+                auto* const box = qobject_cast<QMessageBox*>(window);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->icon(), icon);
+                check_text(box->text());
+                if (!shot.empty()) {
+                    screenshot(box, shot);
+                }
+                QAbstractButton* const button = box->button(answer);
+                ASSERT_NE(button, nullptr);
+                button->click();
+            }};
+}
+
+std::function<void(const QString&)> text_is(const std::string& expected) {
+    return [expected](const QString& text) { EXPECT_EQ(text.toStdString(), expected); };
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class qt_dialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Short, as it shows in the screenshots.
+        std::string pattern = (fs::temp_directory_path() / "toolbridge-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void write(const std::string& name, const std::string& content) {
+        std::ofstream(folder / name, std::ios::binary) << content;
+    }
+
+    // Runs the dialog flow on the Qt desktop while `script` plays the user.
+    void run_with_user(modal_script& script) {
+        run_gui(make_qt_desktop());
+        script.expect_done();
+    }
+
+    fs::path folder;
+    const QString open_title = "Select Input PathPilot CSV";
+    const QString save_title = "Save Output Fusion CSV";
+};
+
+TEST_F(qt_dialogs, a_typed_name_gets_the_csv_extension_and_the_success_box_names_it) {
+    write("table.csv", std::string(table_header) + one_tool);
+    const std::string library = (folder / "library.csv").string();
+    modal_script script({
+        choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv", "1-open-dialog.png"),
+        choose_file(save_title, QFileDialog::AcceptSave, folder, "library", "2-save-dialog.png"),
+        answer_box("Success", QMessageBox::Information, text_is("Converted 1 tools to " + library),
+                   QMessageBox::Ok, "3-success-box.png"),
+    });
+    run_with_user(script);
+    EXPECT_NE(read_file(library).find("1/2 4FL CARBIDE loc:1.25"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "library"));
+}
+
+TEST_F(qt_dialogs, the_replace_question_names_the_file_with_its_extension) {
+    struct answer {
+        QMessageBox::StandardButton button;
+        bool replaced;
+    };
+    for (const answer& each : {answer{QMessageBox::No, false}, answer{QMessageBox::Yes, true}}) {
+        SCOPED_TRACE(each.replaced ? "Yes" : "No");
+        write("table.csv", std::string(table_header) + one_tool);
+        write("library.csv", "keep me");
+        const std::string library = (folder / "library.csv").string();
+        std::vector<modal_step> steps{
+            choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
+            choose_file(save_title, QFileDialog::AcceptSave, folder, "library"),
+            answer_box(
+                save_title, QMessageBox::Warning,
+                [](const QString& text) {
+                    EXPECT_TRUE(text.startsWith("library.csv already exists"))
+                        << text.toStdString();
+                },
+                each.button, each.replaced ? "4-replace-question.png" : ""),
+        };
+        if (each.replaced) {
+            steps.push_back(answer_box("Success", QMessageBox::Information,
+                                       text_is("Converted 1 tools to " + library),
+                                       QMessageBox::Ok));
+        } else {
+            // No keeps the save dialog open; the user then cancels it.
+            steps.push_back(cancel(save_title));
+        }
+        modal_script script(std::move(steps));
+        run_with_user(script);
+        EXPECT_EQ(read_file(library) == "keep me", !each.replaced);
+    }
+}
+
+TEST_F(qt_dialogs, an_empty_table_shows_the_error_box) {
+    write("table.csv", "");
+    modal_script script({
+        choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
+        choose_file(save_title, QFileDialog::AcceptSave, folder, "library"),
+        answer_box("Error", QMessageBox::Critical, text_is("Error during conversion: "),
+                   QMessageBox::Ok, "5-error-box.png"),
+    });
+    run_with_user(script);
+    EXPECT_FALSE(fs::exists(folder / "library.csv"));
+}
+
+TEST_F(qt_dialogs, cancelling_the_open_dialog_shows_nothing_else) {
+    write("table.csv", std::string(table_header) + one_tool);
+    modal_script script({cancel(open_title)});
+    run_with_user(script);
+}
+
+TEST_F(qt_dialogs, message_texts_are_shown_as_written_not_as_html) {
+    modal_script script({{"Error", [](QWidget* window) {
+                              auto* const box = qobject_cast<QMessageBox*>(window);
+                              ASSERT_NE(box, nullptr);
+                              EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                              EXPECT_EQ(box->text().toStdString(), "cannot open <b>x</b>.csv");
+                              box->button(QMessageBox::Ok)->click();
+                          }}});
+    make_qt_desktop().show_error("Error", "cannot open <b>x</b>.csv");
+    script.expect_done();
+}
+
+// Qt on its offscreen platform, with settings and runtime files in a private folder
+// (the file dialog remembers its last folder there).
+class offscreen_qt : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "toolbridge-qt-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        home = pattern;
+        fs::create_directories(home / "config");
+        fs::create_directories(home / "runtime");
+        fs::permissions(home / "runtime", fs::perms::owner_all);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+        application = std::make_unique<QApplication>(argument_count, arguments);
+    }
+    void TearDown() override {
+        application.reset();
+        fs::remove_all(home);
+    }
+
+  private:
+    fs::path home;
+    char name[16] = "qt_dialogs_test";
+    char* arguments[2] = {name, nullptr};
+    int argument_count = 1;
+    std::unique_ptr<QApplication> application;
+};
+
+}  // namespace
+}  // namespace toolbridge
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new toolbridge::offscreen_qt);
+    return RUN_ALL_TESTS();
+}

@@ -12,7 +12,7 @@ ctest --preset test
 # it discovers stay out of the repository. A crash, a sanitizer report or a broken
 # rule fails the run; the input that did it is kept under build/fuzz/artifacts/.
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target toolbridge_fuzz
 fuzz_corpus=$(mktemp -d)
 trap 'rm -rf "$fuzz_corpus"' EXIT
 cp -r fuzz/corpus/. fuzz/regressions/. "$fuzz_corpus"/

@@ -93,8 +93,10 @@ process_cost convert(const bench_setup& setup, const fs::path& table, const fs::
     return run_settled({setup.program, "--nogui", table.string(), library.string()});
 }
 
-process_cost measure_conversion(const bench_setup& setup, const char* title, std::size_t rows,
-                                int runs) {
+// With `against_nothing`, a do-nothing program runs between the conversions too, so
+// that the conversion's cost can be set against starting a process at that moment.
+void measure_conversion(const bench_setup& setup, const char* title, std::size_t rows, int runs,
+                        bool against_nothing) {
     const fs::path table = setup.folder / "table.csv";
     const fs::path library = setup.folder / "library.csv";
     const fs::path copy = setup.folder / "copy.csv";
@@ -111,7 +113,11 @@ process_cost measure_conversion(const bench_setup& setup, const char* title, std
     std::vector<process_cost> toolbridge_runs;
     std::vector<process_cost> cat_runs;
     std::vector<process_cost> dd_runs;
+    std::vector<process_cost> nothing_runs;
     for (int run = 0; run < runs; ++run) {
+        if (against_nothing) {
+            nothing_runs.push_back(run_settled({do_nothing}));
+        }
         toolbridge_runs.push_back(convert(setup, table, library));
         fs::remove(copy);
         cat_runs.push_back(run_settled({"cat", library.string()}, copy));
@@ -143,10 +149,14 @@ process_cost measure_conversion(const bench_setup& setup, const char* title, std
     const double speed = ratio(cat.seconds, toolbridge.seconds);
     std::printf("  speed aim: at least half as fast as cat: %.2f of cat's speed: %s\n", speed,
                 speed >= 0.5 ? "met" : "NOT MET");
+    if (against_nothing) {
+        const process_cost nothing = median_cost(nothing_runs);
+        std::printf("  the conversion costs %.2fx a C++ program that does nothing (%.2f ms)\n",
+                    ratio(toolbridge.seconds, nothing.seconds), nothing.seconds * 1e3);
+    }
     fs::remove(copy);
     fs::remove(table);
     fs::remove(library);
-    return toolbridge;
 }
 
 void print_start_up_row(const char* what, const process_cost& cost) {
@@ -154,7 +164,7 @@ void print_start_up_row(const char* what, const process_cost& cost) {
                 cost.cpu_seconds * 1e3, megabytes(cost.peak_bytes));
 }
 
-void measure_start_up(const bench_setup& setup, const process_cost& thousand_tools) {
+void measure_start_up(const bench_setup& setup) {
     const fs::path table = setup.folder / "header_only.csv";
     const fs::path library = setup.folder / "header_only_library.csv";
     toolbridge::bench::write_tool_table(table, 0, 1);
@@ -188,8 +198,6 @@ void measure_start_up(const bench_setup& setup, const process_cost& thousand_too
                 ratio(toolbridge.cpu_seconds, nothing.cpu_seconds));
     std::printf("  start-up aim: at most 1.5 x doing nothing: %s\n",
                 start_up <= 1.5 ? "met" : "NOT MET");
-    std::printf("  the 1,000-tool conversion costs %.2fx doing nothing\n",
-                ratio(thousand_tools.seconds, nothing.seconds));
     fs::remove(table);
     fs::remove(library);
 }
@@ -203,10 +211,9 @@ int main(int argc, char** argv) {
         fs::create_directories(setup.folder);
         std::printf("toolbridge benchmark: %s\n", setup.program.c_str());
         std::printf("MB = 10^6 bytes; peak memory is the child's ru_maxrss\n");
-        const process_cost thousand_tools =
-            measure_conversion(setup, "1,000-tool table", 1000, small_table_runs);
-        measure_conversion(setup, "1,000,000-row table", 1000000, large_table_runs);
-        measure_start_up(setup, thousand_tools);
+        measure_conversion(setup, "1,000-tool table", 1000, small_table_runs, true);
+        measure_conversion(setup, "1,000,000-row table", 1000000, large_table_runs, false);
+        measure_start_up(setup);
         fs::remove_all(setup.folder);
         return 0;
     } catch (const std::exception& failure) {

@@ -7,3 +7,22 @@ cd "$(dirname "$0")/.."
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test
+
+# The fuzzer for a bounded time, on a private copy of its corpus so that the inputs
+# it discovers stay out of the repository. A crash, a sanitizer report or a broken
+# rule fails the run; the input that did it is kept under build/fuzz/artifacts/.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target toolbridge_fuzz
+fuzz_corpus=$(mktemp -d)
+trap 'rm -rf "$fuzz_corpus"' EXIT
+cp -r fuzz/corpus/. fuzz/regressions/. "$fuzz_corpus"/
+mkdir -p build/fuzz/artifacts
+echo "Fuzzing for 60 s (log: build/fuzz/fuzz.log)"
+if ! build/fuzz/fuzz/toolbridge_fuzz -max_total_time=60 -timeout=10 -max_len=8192 \
+    -print_final_stats=1 -artifact_prefix="$PWD/build/fuzz/artifacts/" "$fuzz_corpus" \
+    >build/fuzz/fuzz.log 2>&1; then
+    tail -n 60 build/fuzz/fuzz.log
+    echo "The fuzzer found a fault; the input is in build/fuzz/artifacts/" >&2
+    exit 1
+fi
+grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/fuzz.log

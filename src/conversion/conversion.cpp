@@ -45,20 +45,20 @@ std::size_t convert(const std::filesystem::path& input_file,
     if (const std::optional<std::size_t> bad = find_undecodable_byte(table)) {
         throw conversion_error(input_name + ": " + describe_undecodable_byte(table, *bad));
     }
-    std::size_t tool_count = 0;
     try {
-        tool_count = for_each_tool_record(table, [](const tool_record&) {});
+        check_tool_table_rows(table);
     } catch (const std::runtime_error& bad_row) {
         throw conversion_error(input_name + ": " + bad_row.what());
     }
 
     // Rows are written as they are derived rather than kept as a list: the table is
     // already in memory, and a million tools would otherwise cost their records too.
-    write_file_atomically(output_file, [&table](const byte_writer& write) {
+    std::size_t tool_count = 0;
+    write_file_atomically(output_file, [&](const byte_writer& write) {
         std::string buffer;
         buffer.reserve(write_chunk + 64 * 1024);
         append_library_header(buffer);
-        for_each_tool_record(table, [&](const tool_record& tool) {
+        tool_count = for_each_tool_record(table, [&](const tool_record& tool) {
             append_library_row(buffer, tool);
             if (buffer.size() >= write_chunk) {
                 write(buffer);

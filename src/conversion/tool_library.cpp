@@ -362,12 +362,9 @@ void append_library_row(std::string& out, const tool_record& tool) {
         lcf = tool.diam * 3;
     }
     const double oal = tool.zoff > 0 ? tool.zoff : lcf + 1.0;  // nan takes the fallback too
-    const double lb = lcf;
     const double re = tool_type == "ball end mill" ? tool.diam / 2 : parse_corner_radius(tool.desc);
-    const double sf_dm = tool.diam;
     const double feed_cutting = spindle_speed_times(nof) * feed_per_tooth;
     const double surface_speed = 3.1416 * tool.diam * spindle_speed / 12;
-    const double transition_feed = feed_cutting;
 
     std::array<std::string_view, value_count> texts{};
     std::array<std::array<char, max_double_text>, value_count> numbers{};
@@ -379,23 +376,28 @@ void append_library_row(std::string& out, const tool_record& tool) {
         set(which,
             std::string_view(start, static_cast<std::size_t>(write_double(start, number) - start)));
     };
+    // The body length is the flute length, the shaft diameter the diameter and the
+    // transition feed the cutting feed: each pair shares one rendering.
+    const auto share = [&](value which, value same_as) {
+        set(which, texts[static_cast<std::size_t>(same_as)]);
+    };
     set(value::num, tool.num);
     set(value::tool_type, tool_type);
     set(value::desc, tool.desc);
     set_double(value::diam, tool.diam);
-    set_double(value::lb, lb);
+    set_double(value::lcf, lcf);
+    share(value::lb, value::lcf);
     set_double(value::re, re);
     set_double(value::feed_cutting, feed_cutting);
-    set_double(value::lcf, lcf);
     set(value::material, material);
     set(value::nof, nof);
     set_double(value::oal, oal);
     if (tool.rpm > 0) {
         set_double(value::maximum_rpm, tool.rpm);
     }
-    set_double(value::sf_dm, sf_dm);
+    share(value::sf_dm, value::diam);
     set_double(value::surface_speed, surface_speed);
-    set_double(value::transition_feed, transition_feed);
+    share(value::transition_feed, value::feed_cutting);
     if (tool_type == "drill") {
         set(value::tip_angle, "118");
         static_assert(drill_tip_angle == 118);
@@ -404,7 +406,14 @@ void append_library_row(std::string& out, const tool_record& tool) {
     for (const row_step& step : row_plan()) {
         out += step.literal_before;
         if (step.per_tool) {
-            append_quoted_field(out, texts[static_cast<std::size_t>(*step.per_tool)]);
+            const std::string_view text = texts[static_cast<std::size_t>(*step.per_tool)];
+            if (*step.per_tool == value::num || *step.per_tool == value::desc) {
+                append_quoted_field(out, text);  // only the table's own text can hold quotes
+            } else {
+                out.push_back('"');
+                out += text;
+                out.push_back('"');
+            }
         }
     }
 }

@@ -39,6 +39,28 @@ bool read_tool_row(const std::vector<std::string>& fields, tool_record& tool) {
 
 }  // namespace
 
+namespace {
+
+void check_row_width(const csv_record& record) {
+    const std::size_t fields = record.fields.size();
+    if (fields > tool_row_fields) {
+        throw std::runtime_error("line " + std::to_string(record.line) + " has " +
+                                 std::to_string(fields) + " fields; a tool table row has " +
+                                 std::to_string(tool_row_fields));
+    }
+}
+
+}  // namespace
+
+void check_tool_table_rows(std::string_view table_text) {
+    csv_cursor cursor{table_text};
+    csv_record record;
+    next_csv_record(cursor, record);  // the header may be as wide as it likes
+    while (next_csv_record(cursor, record)) {
+        check_row_width(record);
+    }
+}
+
 std::size_t for_each_tool_record(std::string_view table_text,
                                  const std::function<void(const tool_record&)>& on_tool) {
     csv_cursor cursor{table_text};
@@ -50,13 +72,8 @@ std::size_t for_each_tool_record(std::string_view table_text,
     std::size_t count = 0;
     tool_record tool;
     while (next_csv_record(cursor, record)) {
-        const std::size_t fields = record.fields.size();
-        if (fields > tool_row_fields) {
-            throw std::runtime_error("line " + std::to_string(record.line) + " has " +
-                                     std::to_string(fields) + " fields; a tool table row has " +
-                                     std::to_string(tool_row_fields));
-        }
-        if (fields == tool_row_fields && read_tool_row(record.fields, tool)) {
+        check_row_width(record);
+        if (record.fields.size() == tool_row_fields && read_tool_row(record.fields, tool)) {
             on_tool(tool);
             ++count;
         }

@@ -17,6 +17,10 @@ namespace toolbridge {
 std::size_t for_each_tool_record(std::string_view table_text,
                                  const std::function<void(const tool_record&)>& on_tool);
 
+// Throws as for_each_tool_record would when a row is wider than a tool row, without
+// reading any row's values: the cheap check before a library is written.
+void check_tool_table_rows(std::string_view table_text);
+
 // All usable tools of a table at once.
 std::vector<tool_record> read_tool_records(std::string_view table_text);
 

@@ -7,3 +7,6 @@ cd "$(dirname "$0")/.."
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test
+
+# The Windows program, cross-built and tested under Wine.
+bash tests/windows/run-windows-tests.sh

@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins           # dialog mode on Linux
     xvfb xdotool                           # dialog tests on a virtual display
     g++-mingw-w64-x86-64-posix wine wine64 # the Windows program and its tests
+    fonts-wine imagemagick                 # readable screenshots of the dialogs under test
 )
 
 missing=()

@@ -227,7 +227,10 @@ class driver {
         while (std::chrono::steady_clock::now() < deadline) {
             for (HWND window : windows_titled(program_.info.dwProcessId, title)) {
                 if (fits(window)) {
-                    std::this_thread::sleep_for(200ms);  // let it finish setting up
+                    // Let the dialog finish setting up (filling its list, placing
+                    // the focus) before its controls are touched.
+                    WaitForInputIdle(program_.info.hProcess, 5000);
+                    std::this_thread::sleep_for(200ms);
                     return window;
                 }
             }

@@ -5,6 +5,7 @@
 # dialogs (dialog-tests.sh). Ends with one line "windows: N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+exec </dev/null # CI may start it with no standard input; script(1) below needs one
 stage_start=$SECONDS
 
 build=build/windows
@@ -67,6 +68,9 @@ use_graphics_driver() {
         wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || true
     fi
 }
+# Also the first Wine start of the stage, which may print that it updated the
+# prefix: better here than in the standard error of a test.
+use_graphics_driver null
 
 # A fresh, empty folder for one case; prints its path.
 case_folder() {
@@ -88,7 +92,7 @@ echo "== End-to-end cases shared with Linux"
 if [[ -f tests/end_to_end/run_cases.sh ]]; then
     # Under the UTF-8 code page (Wine takes it from a Unicode-only locale such as
     # Hindi), where Windows judges a table exactly as Linux does.
-    if LC_ALL=hi_IN.UTF-8 bash tests/end_to_end/run_cases.sh tests/end_to_end/cases wine "$exe"; then
+    if bash tests/end_to_end/run_cases.sh tests/end_to_end/cases env LC_ALL=hi_IN.UTF-8 wine "$exe"; then
         pass "the shared end-to-end cases"
     else
         fail "the shared end-to-end cases"

@@ -26,3 +26,6 @@ if ! build/fuzz/fuzz/toolbridge_fuzz -max_total_time=60 -timeout=10 -max_len=819
     exit 1
 fi
 grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/fuzz.log
+
+# The Windows program, cross-built and tested under Wine.
+bash tests/windows/run-windows-tests.sh

@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool                     # dialog tests on a virtual display (xvfb-run needs xauth)
     fonts-dejavu-core                      # a font for the dialogs and their screenshots
     g++-mingw-w64-x86-64-posix wine wine64 # the Windows program and its tests
+    fonts-wine imagemagick                 # readable screenshots of the dialogs under test
 )
 
 missing=()

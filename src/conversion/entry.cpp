@@ -1,33 +1,42 @@
-// The process entry: `--nogui TABLE LIBRARY` converts at once, anything else starts
-// dialog mode.
-#include <cstdio>
-#include <exception>
-#include <string_view>
+#include "entry.hpp"
 
+#include <exception>
+
+#include "console_output.hpp"
 #include "conversion.hpp"
 #include "dialog_mode.hpp"
 
+namespace toolbridge {
+
 namespace {
 
-int run_command_line(int argc, char** argv) {
-    if (argc < 4) {
-        std::fputs("usage: toolbridge --nogui TABLE.csv LIBRARY.csv\n", stderr);
+// Compared in the platform's own form, so that no conversion can make another
+// spelling (or a differently cased --NOGUI) match.
+bool is_nogui(const std::filesystem::path& argument) {
+    return argument.native() == std::filesystem::path("--nogui").native();
+}
+
+int run_command_line(const std::vector<std::filesystem::path>& arguments) {
+    if (arguments.size() < 3) {
+        print_error_line("usage: toolbridge --nogui TABLE.csv LIBRARY.csv");
         return 1;
     }
     try {
-        toolbridge::main(argv[2], argv[3]);  // the count is not printed: stdout stays silent
+        main(arguments[1], arguments[2]);  // the count is not printed: stdout stays silent
         return 0;
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "%s\n", failure.what());
+        print_error_line(failure.what());
         return 1;
     }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc >= 2 && std::string_view(argv[1]) == "--nogui") {
-        return run_command_line(argc, argv);
+int run_entry(const std::vector<std::filesystem::path>& arguments) {
+    if (!arguments.empty() && is_nogui(arguments.front())) {
+        return run_command_line(arguments);
     }
-    return toolbridge::run_dialog_mode();
+    return run_dialog_mode();
 }
+
+}  // namespace toolbridge

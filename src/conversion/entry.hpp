@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace toolbridge {
+
+// The process entry shared by every platform: `--nogui TABLE LIBRARY` converts at
+// once, anything else starts dialog mode. `arguments` are the command-line
+// arguments after the program name, as the platform's own entry function
+// (entry_posix.cpp, entry_windows.cpp) received them. Returns the exit status.
+int run_entry(const std::vector<std::filesystem::path>& arguments);
+
+}  // namespace toolbridge

@@ -1,0 +1,45 @@
+#include <windows.h>
+
+#include <string>
+
+#include "console_output.hpp"
+#include "dialog_mode.hpp"
+#include "run_gui.hpp"
+#include "win32_desktop.hpp"
+
+namespace toolbridge {
+
+namespace {
+
+// toolbridge.exe is a console program, so that cmd.exe and PowerShell wait for it
+// and show its messages. Double-clicked, it would get a console window of its
+// own, which dialog mode has no use for: Windows 11 24H2 and later don't create
+// one (consoleAllocationPolicy "detached" in the manifest); older systems do, and
+// it is let go here, as soon as the dialogs are known to work, which closes it. A
+// console that others share (the command prompt it was started from) stays, and
+// so does any console while a failure may still need reporting in it.
+void release_console_of_our_own() {
+    if (GetConsoleWindow() == nullptr) {
+        return;
+    }
+    DWORD attached[2];
+    if (GetConsoleProcessList(attached, 2) == 1) {
+        FreeConsole();
+    }
+}
+
+}  // namespace
+
+int run_dialog_mode() {
+    try {
+        const desktop_services desktop = win32_desktop();
+        release_console_of_our_own();
+        run_gui(desktop);
+        return 0;
+    } catch (const desktop_unavailable& failure) {
+        print_error_line(std::string("toolbridge: dialog mode is unavailable: ") + failure.what());
+        return 2;
+    }
+}
+
+}  // namespace toolbridge

@@ -1,0 +1,173 @@
+#include "win32_desktop.hpp"
+
+#include <windows.h>
+// windows.h first: these need its types.
+#include <commdlg.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <string>
+
+#include "windows_text.hpp"
+
+namespace toolbridge {
+
+namespace {
+
+// The dialog libraries are loaded here, on first use, instead of being imported
+// by the exe: command-line mode then starts with kernel32 alone, as quickly as
+// any console program, and runs where no desktop exists at all.
+struct dialog_functions {
+    decltype(&GetOpenFileNameW) get_open_file_name;
+    decltype(&GetSaveFileNameW) get_save_file_name;
+    decltype(&CommDlgExtendedError) extended_error;
+    decltype(&MessageBoxW) message_box;
+    decltype(&CreateWindowExW) create_window;
+};
+
+// From the system folder only, never from beside the exe or the current folder.
+HMODULE load_system_library(const wchar_t* name) {
+    const HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (library == nullptr) {
+        throw desktop_unavailable("cannot load " + wide_to_utf8(name) + " (Windows error " +
+                                  std::to_string(GetLastError()) + ")");
+    }
+    return library;
+}
+
+template <typename Function>
+Function find_function(HMODULE library, const char* name) {
+    const FARPROC found = GetProcAddress(library, name);
+    if (found == nullptr) {
+        throw desktop_unavailable(std::string("the system lacks ") + name);
+    }
+    // Through void(*)(), the one cast between function types that says "on purpose".
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+dialog_functions load_dialog_functions() {
+    const HMODULE common_dialogs = load_system_library(L"comdlg32.dll");
+    const HMODULE user = load_system_library(L"user32.dll");
+    const HMODULE com = load_system_library(L"ole32.dll");
+    // The Explorer-style dialogs host shell extensions (cloud folders, archive
+    // views), which expect a single-threaded COM apartment on the calling thread.
+    const auto initialize_com = find_function<decltype(&CoInitializeEx)>(com, "CoInitializeEx");
+    initialize_com(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    return {
+        find_function<decltype(&GetOpenFileNameW)>(common_dialogs, "GetOpenFileNameW"),
+        find_function<decltype(&GetSaveFileNameW)>(common_dialogs, "GetSaveFileNameW"),
+        find_function<decltype(&CommDlgExtendedError)>(common_dialogs, "CommDlgExtendedError"),
+        find_function<decltype(&MessageBoxW)>(user, "MessageBoxW"),
+        find_function<decltype(&CreateWindowExW)>(user, "CreateWindowExW"),
+    };
+}
+
+// The hidden root window, created once and never shown. Creating it is the test
+// that a desktop is there at all: without one (a service, a session without a
+// window station, Wine without a display) the common dialogs would fail in ways
+// that look like a cancel. It owns nothing: dialogs without an owner each get a
+// taskbar button, the only way to find a program that has no main window once
+// another window covers it. It ends with the process.
+void create_root_window(const dialog_functions& functions) {
+    const HWND root = functions.create_window(0, L"STATIC", L"toolbridge", WS_POPUP, 0, 0, 0, 0,
+                                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (root == nullptr) {
+        const DWORD error = GetLastError();
+        throw desktop_unavailable(
+            "no desktop to show dialogs on" +
+            (error != 0 ? " (Windows error " + std::to_string(error) + ")" : std::string()));
+    }
+}
+
+// "CSV Files\0*.csv\0\0": label and pattern in pairs, the list ending in an empty pair.
+std::wstring filter_list(const file_dialog& dialog) {
+    std::wstring filter = utf8_to_wide(dialog.filter_label);
+    filter.push_back(L'\0');
+    filter += utf8_to_wide(dialog.filter_pattern);
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+    return filter;
+}
+
+// The common dialogs take the default extension without its dot.
+std::wstring extension_without_dot(const std::string& extension) {
+    return utf8_to_wide(extension.starts_with('.') ? extension.substr(1) : extension);
+}
+
+std::string hex(DWORD code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04lX", static_cast<unsigned long>(code));
+    return text;
+}
+
+using file_name_function = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+std::filesystem::path choose_file(const dialog_functions& functions, file_name_function show,
+                                  const file_dialog& dialog, DWORD flags) {
+    const std::wstring title = utf8_to_wide(dialog.title);
+    const std::wstring filter = filter_list(dialog);
+    const std::wstring default_extension = extension_without_dot(dialog.default_extension);
+    // Room for the longest path Windows allows, so a deep folder never fails.
+    std::wstring file_name(32768, L'\0');
+
+    OPENFILENAMEW request{};
+    request.lStructSize = sizeof request;
+    request.hwndOwner = nullptr;  // a taskbar button of its own (see create_root_window)
+    request.lpstrFilter = filter.c_str();
+    request.nFilterIndex = 1;
+    request.lpstrFile = file_name.data();
+    request.nMaxFile = static_cast<DWORD>(file_name.size());
+    request.lpstrTitle = title.c_str();
+    request.lpstrDefExt = default_extension.empty() ? nullptr : default_extension.c_str();
+    request.Flags = flags | OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                    OFN_PATHMUSTEXIST;
+    if (show(&request)) {
+        return std::filesystem::path(std::wstring(file_name.c_str()));
+    }
+    const DWORD error = functions.extended_error();
+    if (error == 0) {
+        return {};  // cancelled
+    }
+    throw desktop_unavailable("the file dialog \"" + dialog.title +
+                              "\" could not be shown (common dialog error " + hex(error) + ")");
+}
+
+void show_message(const dialog_functions& functions, std::string_view title, std::string_view text,
+                  UINT icon) {
+    const std::wstring wide_title = utf8_to_wide(title);
+    const std::wstring wide_text = utf8_to_wide(text);
+    // With no window of its own the program is not in the foreground when the
+    // conversion ends; the box asks to be brought there.
+    // Documented to return 0 on failure; Wine returns -1.
+    if (functions.message_box(nullptr, wide_text.c_str(), wide_title.c_str(),
+                              MB_OK | icon | MB_SETFOREGROUND) <= 0) {
+        throw desktop_unavailable("the message box \"" + std::string(title) +
+                                  "\" could not be shown (Windows error " +
+                                  std::to_string(GetLastError()) + ")");
+    }
+}
+
+}  // namespace
+
+desktop_services win32_desktop() {
+    const dialog_functions functions = load_dialog_functions();
+    create_root_window(functions);
+    return {
+        [functions](const file_dialog& dialog) {
+            return choose_file(functions, functions.get_open_file_name, dialog, OFN_FILEMUSTEXIST);
+        },
+        [functions](const file_dialog& dialog) {
+            // Windows asks before replacing an existing file.
+            return choose_file(functions, functions.get_save_file_name, dialog,
+                               OFN_OVERWRITEPROMPT);
+        },
+        [functions](std::string_view title, std::string_view text) {
+            show_message(functions, title, text, MB_ICONINFORMATION);
+        },
+        [functions](std::string_view title, std::string_view text) {
+            show_message(functions, title, text, MB_ICONERROR);
+        },
+    };
+}
+
+}  // namespace toolbridge

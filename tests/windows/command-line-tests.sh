@@ -1,0 +1,198 @@
+# Command-line mode on Windows: what a Linux run never shows. Sourced by
+# run-windows-tests.sh, which provides $root, $exe, $work, check, pass, fail and
+# case_folder, and runs Wine with its own prefix.
+#
+# Wine takes the ANSI code page from the locale: LC_ALL=de_DE.UTF-8 gives 1252
+# (Western), ja_JP.UTF-8 gives 932 (Japanese) and a Unicode-only locale such as
+# hi_IN.UTF-8 gives 65001 (UTF-8). Those locales need not be installed; file
+# names in those runs stay ASCII because Wine then reads arguments as ASCII.
+
+# run_in FOLDER COMMAND...: runs COMMAND in FOLDER; its exit status lands in
+# $status, its output in FOLDER.stdout and FOLDER.stderr.
+run_in() {
+    local folder=$1
+    shift
+    set +e
+    (cd "$folder" && "$@") >"$folder.stdout" 2>"$folder.stderr"
+    status=$?
+    set -e
+}
+
+first_error_line() { head -n 1 "$1.stderr" | tr -d '\r'; }
+silent() { [[ ! -s $1.stdout && ! -s $1.stderr ]]; }
+# A failure: exit status 1, the message's first line starting with $2, no output
+# written beside the table.
+failed_with() {
+    local folder=$1 expected=$2
+    ((status == 1)) && [[ $(first_error_line "$folder") == "$expected"* ]] && [[ ! -e $folder/$3 ]]
+}
+# Every record ends in CR LF, never CR CR LF: the stream is binary, not text.
+records_end_in_crlf() {
+    ! LC_ALL=C grep -q $'\r\r' "$1" && ! LC_ALL=C grep -qv $'\r$' "$1" &&
+        [[ $(tail -c 2 "$1" | od -An -tx1 | tr -d ' \n') == 0d0a ]]
+}
+same_as_reference() { cmp -s "$reference" "$1"; }
+only_files() {
+    local folder=$1
+    shift
+    [[ $(cd "$folder" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort | tr '\n' ' ') == "$* " ]]
+}
+
+# A table with the line ends, quoting and rows that matter, and a UTF-8 description.
+write_mixed_table() {
+    {
+        printf 'Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM\r\n'
+        printf '1,1/2 4FL CARBIDE loc:1.25,3.5,0.5,0,0,0\r\n'
+        printf '2,"3/8 BALL, 2FL ""HSS""",2.75,.375,0,0,5000\n'
+        printf '3,center drill .030R,1.5,0.125,0,0,0\r'
+        printf '\r\n'
+        printf '4,no Z offset,,0.5,0,0,0\r\n'
+        printf '5,too short,1,2\r\n'
+        printf '  T6  , 1/4 drill HSS ,4.0, 0.25 ,0,0,1_000\r\n'
+        printf '7,Fräser 3FL ø6 loc:.75 .015R,2.5,0.236,0,0,0\r\n'
+        printf '8,zero diameter,2,0,0,0,0\r\n'
+        printf '9,face mill 5FL,1e0,2.5E0,0,0,inf'
+    } >"$1"
+}
+
+# The Linux build's output for the same table: both platforms must write the same bytes.
+linux_exe=
+for candidate in build/test/toolbridge build/release/toolbridge; do
+    if [[ -x $candidate ]]; then
+        linux_exe=$root/$candidate
+        break
+    fi
+done
+if [[ -z $linux_exe ]]; then
+    cmake --preset release >/dev/null
+    cmake --build --preset release --target toolbridge >/dev/null
+    linux_exe=$root/build/release/toolbridge
+fi
+mixed=$work/mixed_table.csv
+reference=$work/reference_library.csv
+write_mixed_table "$mixed"
+"$linux_exe" --nogui "$mixed" "$reference"
+
+folder=$(case_folder same-bytes)
+cp "$mixed" "$folder/table.csv"
+run_in "$folder" wine "$exe" --nogui table.csv library.csv
+check "a table converts to the same bytes as on Linux, silently, with status 0" \
+    eval '((status == 0)) && same_as_reference "$folder/library.csv" && silent "$folder"'
+check "every record ends in CR LF, never CR CR LF" records_end_in_crlf "$folder/library.csv"
+check "no temporary file is left beside the library" only_files "$folder" library.csv table.csv
+
+folder=$(case_folder non-ascii-paths)
+mkdir -p "$folder/José/Werkzeug ø"
+cp "$mixed" "$folder/José/Werkzeug ø/tabelle.csv"
+run_in "$folder" wine "$exe" --nogui "José/Werkzeug ø/tabelle.csv" "José/Werkzeug ø/bibliothek.csv"
+check "relative paths through José/Werkzeug ø convert" \
+    eval '((status == 0)) && same_as_reference "$folder/José/Werkzeug ø/bibliothek.csv"'
+windows_folder=$(winepath -w "$folder/José/Werkzeug ø")
+run_in "$folder" wine "$exe" --nogui "$windows_folder\\tabelle.csv" "$windows_folder\\Bibliothek ø.csv"
+check "absolute paths ($windows_folder\\tabelle.csv) convert" \
+    eval '((status == 0)) && same_as_reference "$folder/José/Werkzeug ø/Bibliothek ø.csv"'
+run_in "$folder" wine "$exe" --nogui "José/Werkzeug ø/fehlt.csv" out.csv
+check "a missing table's message names it in UTF-8: $(first_error_line "$folder")" \
+    failed_with "$folder" "Error during conversion: cannot open José/Werkzeug ø/fehlt.csv: " out.csv
+# In a console (a pseudo terminal here) the message goes out as UTF-16 through
+# WriteConsoleW; bytes written there would be read in the OEM code page.
+console=$(cd "$folder" && script -qec "wine '$exe' --nogui 'José/Werkzeug ø/fehlt.csv' out.csv" /dev/null || true)
+check "the console shows the message with José and ø intact" \
+    grep -qF "Error during conversion: cannot open José/Werkzeug ø/fehlt.csv" <<<"$console"
+
+folder=$(case_folder cmd)
+cp "$mixed" "$folder/table.csv"
+cp "$exe" "$folder/toolbridge.exe"
+# !ERRORLEVEL! with /v:on is read after the program ended, as a user typing the
+# two commands one after the other would see it.
+for command in "--nogui table.csv library.csv:0" "--nogui missing.csv library2.csv:1" "--nogui table.csv:1"; do
+    arguments=${command%:*}
+    expected=${command##*:}
+    run_in "$folder" wine cmd /v:on /c "toolbridge.exe $arguments & echo status !ERRORLEVEL!"
+    check "cmd.exe sees status $expected after toolbridge.exe $arguments" \
+        eval '[[ $(tr -d "\r" <"$folder.stdout") == "status $expected" ]]'
+done
+check "cmd.exe gets the message on standard error" \
+    eval '[[ $(first_error_line "$folder") == "usage: toolbridge --nogui TABLE.csv LIBRARY.csv" ]]'
+
+# Windows-1252: every byte is a character, so a description with all of
+# 0x80..0xFF passes through into the library unchanged.
+folder=$(case_folder code-page-1252)
+high_bytes=$(printf "$(printf '\\x%02x' {128..255})")
+{
+    printf 'Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM\r\n'
+    printf '1,Caf\xe9 %s drill,2,0.25,0,0,0\r\n' "$high_bytes"
+} >"$folder/table.csv"
+run_in "$folder" env LC_ALL=de_DE.UTF-8 wine "$exe" --nogui table.csv library.csv
+check "under code page 1252 every byte 0x80..0xFF passes through unchanged" \
+    eval '((status == 0)) && LC_ALL=C grep -qF -- "Caf$(printf "\xe9") $high_bytes drill" "$folder/library.csv"'
+
+# UTF-8 (65001): checked as on Linux; the message names line and column, and an
+# existing library is left alone.
+folder=$(case_folder code-page-65001)
+cp "$folder/../code-page-1252/table.csv" "$folder/table.csv"
+printf 'old library\r\n' >"$folder/library.csv"
+run_in "$folder" env LC_ALL=hi_IN.UTF-8 wine "$exe" --nogui table.csv library.csv
+check "under code page 65001 a Windows-1252 byte fails: $(first_error_line "$folder")" \
+    eval '((status == 1)) && [[ $(first_error_line "$folder") == "Error during conversion: table.csv: line 2, column 6: byte 0xE9"* ]]'
+check "and the existing library is unchanged, with no temporary file left" \
+    eval '[[ $(cat "$folder/library.csv") == $'"'"'old library\r'"'"' ]] && only_files "$folder" library.csv table.csv'
+cp "$mixed" "$folder/utf8.csv"
+run_in "$folder" env LC_ALL=hi_IN.UTF-8 wine "$exe" --nogui utf8.csv utf8_library.csv
+check "under code page 65001 a UTF-8 table converts as on Linux" \
+    eval '((status == 0)) && same_as_reference "$folder/utf8_library.csv"'
+
+# Japanese (932), a double-byte code page: Windows itself judges the bytes.
+folder=$(case_folder code-page-932)
+end_mill=$'\x83\x47\x83\x93\x83\x68\x83\x7e\x83\x8b' # エンドミル in Shift-JIS
+table_sign=$'\x95\x5c'                               # 表: its second byte is a backslash
+header='Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM'
+printf '%s\r\n1,%s 4FL %s,3.5,0.5,0,0,0\r\n' "$header" "$end_mill" "$table_sign" >"$folder/valid.csv"
+run_in "$folder" env LC_ALL=ja_JP.UTF-8 wine "$exe" --nogui valid.csv valid_library.csv
+check "under code page 932 a Shift-JIS description passes through unchanged" \
+    eval '((status == 0)) && LC_ALL=C grep -qF -- "$end_mill 4FL $table_sign" "$folder/valid_library.csv"'
+printf '%s\r\n1,%s,3.5,0.5,0,0,0\r\n2,ab\x83,1,1,0,0,0\r\n' "$header" "$end_mill" >"$folder/lead_byte_before_comma.csv"
+printf '%s\r\n1,%s,3.5,0.5,0,0,0\r\n2,abc,1,1,0,0,0\r\n\x83' "$header" "$end_mill" >"$folder/cut_at_the_end.csv"
+{
+    printf '%s\r\n' "$header"
+    for ((row = 1; row <= 40000; row++)); do
+        printf '%d,%s 4FL loc:1.25,3.5,0.5,0,0,0\r\n' "$row" "$end_mill"
+    done
+    printf '40001,%s\x83\r\n' "$end_mill"
+} >"$folder/past_the_first_megabyte.csv"
+for failure in "lead_byte_before_comma:line 3, column 5: byte 0x83" \
+    "cut_at_the_end:line 4, column 1: byte 0x83" \
+    "past_the_first_megabyte:line 40002, column 17: byte 0x83"; do
+    table=${failure%%:*}
+    run_in "$folder" env LC_ALL=ja_JP.UTF-8 wine "$exe" --nogui "$table.csv" library.csv
+    check "under code page 932 $table.csv fails: $(first_error_line "$folder")" \
+        failed_with "$folder" "Error during conversion: $table.csv: ${failure#*:}" library.csv
+done
+
+# Command-line mode must not load any GUI library (Wine's trace of the main thread).
+gui_libraries='^(user32|gdi32|comdlg32|comctl32|shell32|ole32|uxtheme)\.dll$'
+main_thread_libraries() {
+    local thread
+    thread=$(grep -m 1 'Loaded L".*toolbridge\.exe"' "$1" | cut -d: -f1)
+    [[ -n $thread ]] || return 0
+    grep "^$thread:trace:loaddll" "$1" | sed -n 's/.*\\\([^\\"]*\)" at .*/\1/p' | tr 'A-Z' 'a-z' | sort -u
+}
+folder=$(case_folder no-gui-libraries)
+cp "$mixed" "$folder/table.csv"
+(cd "$folder" && WINEDEBUG=-all,+loaddll wine "$exe" --nogui table.csv library.csv 2>"$folder.trace")
+loaded=$(main_thread_libraries "$folder.trace" | tr '\n' ' ')
+check "--nogui loads no GUI library (loaded: $loaded)" \
+    eval '[[ -n $loaded ]] && ! tr " " "\n" <<<"$loaded" | grep -qE "$gui_libraries"'
+
+folder=$(case_folder devices-and-folders)
+cp "$mixed" "$folder/table.csv"
+mkdir "$folder/a folder"
+run_in "$folder" wine "$exe" --nogui table.csv NUL
+check "writing to the NUL device succeeds and creates no file" \
+    eval '((status == 0)) && silent "$folder" && only_files "$folder" "a folder" table.csv'
+run_in "$folder" wine "$exe" --nogui table.csv "a folder"
+check "a folder as the library fails: $(first_error_line "$folder")" \
+    failed_with "$folder" "Error during conversion: cannot write a folder: it is a folder" nothing
+run_in "$folder" wine "$exe" --nogui "a folder" library.csv
+check "a folder as the table fails: $(first_error_line "$folder")" \
+    failed_with "$folder" "Error during conversion: cannot read a folder: it is a folder" library.csv

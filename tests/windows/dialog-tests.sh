@@ -1,0 +1,149 @@
+# Dialog mode on Windows through the real common dialogs and message boxes,
+# worked by dialog_driver.exe. Sourced by run-windows-tests.sh after
+# command-line-tests.sh, whose $mixed table and $reference library it reuses.
+#
+# First every scenario under Wine's null graphics driver (no screen needed),
+# then some of them once more on a virtual X display, with a screenshot of each
+# step in build/windows/screenshots/.
+
+open_title="Select Input PathPilot CSV"
+save_title="Save Output Fusion CSV"
+tool_count=$(($(wc -l <"$reference") - 1))
+
+folder=$(case_folder dialogs)
+mkdir -p "$folder/José/Werkzeug ø" "$folder/out"
+cp "$mixed" "$folder/José/Werkzeug ø/tabelle.csv"
+: >"$folder/leer.csv"
+# The dialogs open in the folder used last, so every name typed is absolute.
+table=$(winepath -w "$folder/José/Werkzeug ø/tabelle.csv")
+empty_table=$(winepath -w "$folder/leer.csv")
+out=$(winepath -w "$folder/out")
+
+# drive LOG [--screenshots FOLDER NAME] EXIT_STATUS STEP...: runs the driver on
+# toolbridge.exe; its report goes to LOG and is shown when it fails.
+drive() {
+    local log=$1
+    shift
+    local options=()
+    if [[ $1 == --screenshots ]]; then
+        options=("$1" "$2" "$3")
+        shift 3
+    fi
+    if (cd "$folder" && wine "$driver" "${options[@]}" "$exe" "$@") >"$log" 2>&1; then
+        return 0
+    fi
+    grep '^  ' "$log" || true
+    return 1
+}
+
+listing() { (cd "$folder" && find . | sort); }
+
+# The scenarios, each a function taking the driver's extra options (for screenshots).
+new_name_without_extension() {
+    rm -f "$folder/out/bibliothek.csv"
+    drive "$work/dialog-new-name.log" "$@" 0 \
+        pick "$open_title" "$table" \
+        pick "$save_title" "$out\\bibliothek" \
+        box Success "Converted $tool_count tools to $out\\bibliothek.csv"
+}
+replace_existing() {
+    printf 'old library\r\n' >"$folder/out/bibliothek.csv"
+    drive "$work/dialog-replace.log" "$@" 0 \
+        pick "$open_title" "$table" \
+        pick "$save_title" "$out\\bibliothek" \
+        confirm "$save_title" \
+        box Success "Converted $tool_count tools to $out\\bibliothek.csv"
+}
+cancel_open() {
+    drive "$work/dialog-cancel-open.log" "$@" 0 cancel "$open_title"
+}
+cancel_save() {
+    drive "$work/dialog-cancel-save.log" "$@" 0 \
+        pick "$open_title" "$table" \
+        cancel "$save_title"
+}
+empty_table_fails() {
+    drive "$work/dialog-empty-table.log" "$@" 0 \
+        pick "$open_title" "$empty_table" \
+        pick "$save_title" "$out\\fehler" \
+        box Error "Error during conversion: "
+}
+
+use_graphics_driver null
+
+check "a name typed without extension gets .csv, and Success names the file" new_name_without_extension
+check "the library written through the dialogs is the one the command line writes" \
+    eval 'same_as_reference "$folder/out/bibliothek.csv" && [[ ! -e $folder/out/bibliothek ]]'
+check "replacing an existing library asks first, then reports Success" replace_existing
+check "and the old library is replaced" same_as_reference "$folder/out/bibliothek.csv"
+before=$(listing)
+check "cancelling the open dialog ends with status 0 and no save dialog" cancel_open
+check "cancelling the save dialog ends with status 0" cancel_save
+check "cancelling writes nothing" eval '[[ $(listing) == "$before" ]]'
+check "an empty table shows the Error box with \"Error during conversion: \"" empty_table_fails
+check "and writes no library" test ! -e "$folder/out/fehler.csv"
+
+# No desktop at all (the X11 driver with no display): status 2 and one line on
+# standard error. The trace doubles as proof that the GUI-library check of
+# command-line-tests.sh can see user32 when it is loaded.
+use_graphics_driver x11
+folder_no_desktop=$(case_folder no-desktop)
+set +e
+(cd "$folder_no_desktop" && WINEDEBUG=-all,+loaddll wine "$exe" 2>"$folder_no_desktop.trace")
+status=$?
+set -e
+message=$(grep -v ':trace:loaddll:' "$folder_no_desktop.trace" | tr -d '\r')
+check "without a desktop dialog mode exits 2 with one line: $message" \
+    eval '((status == 2)) && [[ $message == "toolbridge: dialog mode is unavailable: "* && $(wc -l <<<"$message") == 1 ]]'
+check "dialog mode loads the dialog libraries itself (loaded: $(main_thread_libraries "$folder_no_desktop.trace" | tr '\n' ' '))" \
+    eval 'main_thread_libraries "$folder_no_desktop.trace" | grep -qx user32.dll'
+
+# The same dialogs drawn on a virtual screen, with a screenshot of each step.
+screenshots=$root/$build/screenshots
+requests=$work/screenshot-requests
+rm -rf "$screenshots" "$requests"
+mkdir -p "$screenshots" "$requests"
+requests_windows=$(winepath -w "$requests")
+
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+stop_xvfb() {
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+}
+trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+for ((wait = 0; wait < 100; wait++)); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+done
+export DISPLAY=:$(head -n 1 "$work/display")
+use_graphics_driver x11 1024x768
+
+# Runs one scenario with screenshots: the driver leaves a request before each
+# press, answered here with a picture of the whole screen.
+photograph() {
+    local scenario=$1 name=$2
+    "$scenario" --screenshots "$requests_windows" "$name" &
+    local scenario_job=$!
+    while kill -0 "$scenario_job" 2>/dev/null; do
+        for request in "$requests"/*.ready; do
+            [[ -e $request ]] || continue
+            local step
+            step=$(basename "$request" .ready)
+            import -display "$DISPLAY" -window root "$screenshots/$step.png"
+            rm "$request"
+            : >"$requests/$step.done"
+        done
+        sleep 0.1
+    done
+    wait "$scenario_job"
+}
+check "on screen: replacing an existing library" photograph replace_existing replace
+check "on screen: cancelling the open dialog" photograph cancel_open cancel
+check "on screen: an empty table" photograph empty_table_fails empty-table
+
+use_graphics_driver null
+stop_xvfb
+unset DISPLAY
+shot_count=$(find "$screenshots" -name '*.png' -size +2k | wc -l)
+check "a screenshot of each of the 8 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 8

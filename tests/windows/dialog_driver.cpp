@@ -1,0 +1,354 @@
+// Drives toolbridge.exe's dialog mode the way a user would, through the real
+// common dialogs and message boxes, by window messages alone (so it needs no
+// screen: under Wine's null graphics driver nothing is drawn, yet every window,
+// control and message exists).
+//
+//   dialog_driver.exe [--screenshots FOLDER NAME] PROGRAM EXIT_STATUS STEP...
+//
+// starts PROGRAM without arguments, performs the steps in order, then expects
+// PROGRAM to end by itself with EXIT_STATUS. The steps:
+//
+//   pick TITLE PATH   the file dialog TITLE: type PATH as the file name, press OK
+//   cancel TITLE      the file dialog TITLE: press Cancel
+//   confirm TITLE     the question titled TITLE (replace the file?): press Yes
+//   box TITLE TEXT    the message box TITLE: its text must be TEXT; press OK
+//
+// With --screenshots, before each press the driver leaves FOLDER\NAME-NN-VERB.ready
+// and waits for FOLDER\NAME-NN-VERB.done, so that a script watching FOLDER can take
+// a picture of the screen with the step under way.
+//
+// Prints one line per step and exits 0 when all went as expected, 1 otherwise.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto window_timeout = 30s;
+constexpr auto exit_timeout = 30s;
+constexpr auto screenshot_timeout = 30s;
+
+// Control identifiers of the common dialogs (dlgs.h): the file name box is a combo
+// box cmb13 in the Explorer-style dialog and an edit box edt1 in older layouts.
+constexpr int file_name_combo = 0x47C;
+constexpr int file_name_edit = 0x480;
+
+struct failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string narrow(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(needed), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        needed, nullptr, nullptr);
+    return result;
+}
+
+std::wstring window_text(HWND window) {
+    // WM_GETTEXT rather than GetWindowText: only the message reads another
+    // process's controls.
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT got =
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(got));
+    return text;
+}
+
+std::wstring class_name(HWND window) {
+    wchar_t name[128] = L"";
+    GetClassNameW(window, name, 128);
+    return name;
+}
+
+std::vector<HWND> descendants(HWND parent) {
+    std::vector<HWND> found;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND descendant_with_id(HWND parent, int id) {
+    for (HWND child : descendants(parent)) {
+        if (GetDlgCtrlID(child) == id) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The visible top-level windows of one process with the given title.
+std::vector<HWND> windows_titled(DWORD process, const std::wstring& title) {
+    struct search {
+        DWORD process;
+        std::vector<HWND> windows;
+    } state{process, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& found = *reinterpret_cast<search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == found.process && IsWindowVisible(window)) {
+                found.windows.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&state));
+    std::vector<HWND> titled;
+    for (HWND window : state.windows) {
+        if (window_text(window) == title) {
+            titled.push_back(window);
+        }
+    }
+    return titled;
+}
+
+struct child_process {
+    PROCESS_INFORMATION info{};
+    ~child_process() {
+        if (info.hProcess != nullptr) {
+            DWORD status = 0;
+            if (GetExitCodeProcess(info.hProcess, &status) && status == STILL_ACTIVE) {
+                TerminateProcess(info.hProcess, 99);
+            }
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
+    }
+    bool running() const { return WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT; }
+};
+
+class driver {
+  public:
+    driver(child_process& program, std::optional<std::wstring> screenshots, std::wstring name)
+        : program_(program), screenshots_(std::move(screenshots)), name_(std::move(name)) {}
+
+    void pick(const std::wstring& title, const std::wstring& path) {
+        const HWND dialog = wait_for(title, [](HWND window) { return file_name_box(window); });
+        const HWND box = file_name_box(dialog);
+        SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        if (window_text(box) != path) {
+            throw failure("could not type the file name into \"" + narrow(title) + "\"");
+        }
+        pause_for_screenshot(L"pick");
+        press(dialog, IDOK);
+        std::printf("  picked %s in \"%s\"\n", narrow(path).c_str(), narrow(title).c_str());
+    }
+
+    void cancel(const std::wstring& title) {
+        const HWND dialog = wait_for(title, [](HWND window) { return file_name_box(window); });
+        pause_for_screenshot(L"cancel");
+        press(dialog, IDCANCEL);
+        std::printf("  cancelled \"%s\"\n", narrow(title).c_str());
+    }
+
+    void confirm(const std::wstring& title) {
+        const HWND question = wait_for(
+            title, [](HWND window) { return descendant_with_id(window, IDYES) != nullptr; });
+        const std::wstring text = static_text(question);
+        pause_for_screenshot(L"confirm");
+        press(question, IDYES);
+        std::printf("  confirmed \"%s\": %s\n", narrow(title).c_str(), narrow(text).c_str());
+    }
+
+    void box(const std::wstring& title, const std::wstring& expected) {
+        const HWND message = wait_for(title, [](HWND window) {
+            return descendant_with_id(window, IDOK) != nullptr && file_name_box(window) == nullptr;
+        });
+        const std::wstring text = static_text(message);
+        pause_for_screenshot(L"box");
+        if (text != expected) {
+            throw failure("the box \"" + narrow(title) + "\" says \"" + narrow(text) +
+                          "\" instead of \"" + narrow(expected) + "\"");
+        }
+        press(message, IDOK);
+        std::printf("  read \"%s\": %s\n", narrow(title).c_str(), narrow(text).c_str());
+    }
+
+  private:
+    static HWND file_name_box(HWND dialog) {
+        if (const HWND combo = descendant_with_id(dialog, file_name_combo)) {
+            for (HWND child : descendants(combo)) {
+                if (class_name(child) == L"Edit") {
+                    return child;
+                }
+            }
+            return combo;
+        }
+        return descendant_with_id(dialog, file_name_edit);
+    }
+
+    // The text of a message box: its static controls that hold text, not an icon.
+    static std::wstring static_text(HWND box) {
+        std::wstring text;
+        for (HWND child : descendants(box)) {
+            if (class_name(child) != L"Static" ||
+                (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                continue;
+            }
+            const std::wstring part = window_text(child);
+            if (!part.empty()) {
+                text += text.empty() ? part : L"\n" + part;
+            }
+        }
+        return text;
+    }
+
+    // As a click does: the button's notification posted to its dialog. Posted, not
+    // sent, because the press may open a further modal window (the replacement
+    // question), which would hold a sent message until it closes.
+    static void press(HWND dialog, int button) {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    }
+
+    template <typename Predicate>
+    HWND wait_for(const std::wstring& title, Predicate fits) {
+        const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (HWND window : windows_titled(program_.info.dwProcessId, title)) {
+                if (fits(window)) {
+                    // Let the dialog finish setting up (filling its list, placing
+                    // the focus) before its controls are touched.
+                    WaitForInputIdle(program_.info.hProcess, 5000);
+                    std::this_thread::sleep_for(200ms);
+                    return window;
+                }
+            }
+            if (!program_.running()) {
+                throw failure("the program ended before \"" + narrow(title) + "\" appeared");
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        throw failure("\"" + narrow(title) + "\" did not appear");
+    }
+
+    void pause_for_screenshot(const std::wstring& verb) {
+        ++step_;
+        if (!screenshots_) {
+            return;
+        }
+        wchar_t number[8];
+        std::swprintf(number, 8, L"%02d", step_);
+        const std::wstring base = *screenshots_ + L"\\" + name_ + L"-" + number + L"-" + verb;
+        const HANDLE ready = CreateFileW((base + L".ready").c_str(), GENERIC_WRITE, 0, nullptr,
+                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (ready == INVALID_HANDLE_VALUE) {
+            throw failure("cannot leave the screenshot request " + narrow(base));
+        }
+        CloseHandle(ready);
+        const auto deadline = std::chrono::steady_clock::now() + screenshot_timeout;
+        while (GetFileAttributesW((base + L".done").c_str()) == INVALID_FILE_ATTRIBUTES) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                throw failure("no screenshot was taken for " + narrow(base));
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    child_process& program_;
+    std::optional<std::wstring> screenshots_;
+    std::wstring name_;
+    int step_ = 0;
+};
+
+void start(child_process& program, const std::wstring& path) {
+    std::wstring command_line = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &program.info)) {
+        throw failure("cannot start " + narrow(path) + " (Windows error " +
+                      std::to_string(GetLastError()) + ")");
+    }
+}
+
+int run(int argc, wchar_t** argv) {
+    int next = 1;
+    std::optional<std::wstring> screenshots;
+    std::wstring name = L"step";
+    if (argc > next + 2 && std::wstring(argv[next]) == L"--screenshots") {
+        screenshots = argv[next + 1];
+        name = argv[next + 2];
+        next += 3;
+    }
+    if (argc < next + 2) {
+        std::fputs("usage: dialog_driver [--screenshots FOLDER NAME] PROGRAM EXIT_STATUS STEP...\n",
+                   stderr);
+        return 1;
+    }
+    const std::wstring program_path = argv[next];
+    const DWORD expected_status = static_cast<DWORD>(std::wcstoul(argv[next + 1], nullptr, 10));
+    next += 2;
+
+    child_process program;
+    start(program, program_path);
+    driver steps(program, screenshots, name);
+    while (next < argc) {
+        const std::wstring verb = argv[next];
+        const auto argument = [&](int offset) -> std::wstring {
+            if (next + offset >= argc) {
+                throw failure("the step " + narrow(verb) + " lacks an argument");
+            }
+            return argv[next + offset];
+        };
+        if (verb == L"pick") {
+            steps.pick(argument(1), argument(2));
+            next += 3;
+        } else if (verb == L"cancel") {
+            steps.cancel(argument(1));
+            next += 2;
+        } else if (verb == L"confirm") {
+            steps.confirm(argument(1));
+            next += 2;
+        } else if (verb == L"box") {
+            steps.box(argument(1), argument(2));
+            next += 3;
+        } else {
+            throw failure("unknown step " + narrow(verb));
+        }
+    }
+    if (WaitForSingleObject(program.info.hProcess,
+                            static_cast<DWORD>(std::chrono::milliseconds(exit_timeout).count())) !=
+        WAIT_OBJECT_0) {
+        throw failure("the program did not end after the last step");
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(program.info.hProcess, &status);
+    if (status != expected_status) {
+        throw failure("the program ended with status " + std::to_string(status) + " instead of " +
+                      std::to_string(expected_status));
+    }
+    std::printf("  ended with status %lu\n", static_cast<unsigned long>(status));
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int wmain(int argc, wchar_t** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const failure& problem) {
+        std::printf("  FAILED: %s\n", problem.what());
+        return 1;
+    }
+}

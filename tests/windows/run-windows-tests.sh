@@ -1,0 +1,116 @@
+#!/bin/bash
+# The Windows stage: cross-builds toolbridge.exe and its zip with MinGW-w64, then
+# runs under Wine the end-to-end cases shared with Linux, the cases that only
+# Windows has (command-line-tests.sh) and dialog mode through the real common
+# dialogs (dialog-tests.sh). Ends with one line "windows: N passed, N failed".
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+exec </dev/null # CI may start it with no standard input; script(1) below needs one
+stage_start=$SECONDS
+
+build=build/windows
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+cmake --build --preset windows --target package >/dev/null
+
+root=$PWD
+exe=$root/$build/toolbridge.exe
+driver=$root/$build/tests/windows/dialog_driver.exe
+work=$root/$build/test-work
+rm -rf "$work"
+mkdir -p "$work"
+
+# One Wine prefix for these tests, made once and kept with the build. Without
+# LANG=C.UTF-8 Wine turns non-ASCII arguments into question marks; mscoree and
+# mshtml would offer to download Mono and Gecko, winemenubuilder would write
+# desktop menu entries.
+export WINEPREFIX=$root/$build/wineprefix
+export WINEDEBUG=-all
+export LANG=C.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset LC_ALL DISPLAY
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    echo "Creating the Wine prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+fi
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+passed=0
+failed=0
+pass() {
+    passed=$((passed + 1))
+    echo "  ok: $1"
+}
+fail() {
+    failed=$((failed + 1))
+    echo "  FAILED: $1"
+}
+# check NAME COMMAND...: the command's success is the test's.
+check() {
+    local name=$1
+    shift
+    if "$@"; then pass "$name"; else fail "$name"; fi
+}
+
+# use_graphics_driver null|x11 [SIZE]: "null" runs every window without any
+# screen, "x11" draws them on $DISPLAY, inside one Wine desktop window of SIZE
+# when given (Wine then draws the title bars that a window manager would).
+# Each program loads the driver at start, and so does the desktop process that
+# Wine keeps while any program runs, so Wine is let go first.
+use_graphics_driver() {
+    wineserver -w
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$1" /f >/dev/null 2>&1
+    if [[ -n ${2:-} ]]; then
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$2" /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    else
+        wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || true
+    fi
+}
+# Also the first Wine start of the stage, which may print that it updated the
+# prefix: better here than in the standard error of a test.
+use_graphics_driver null
+
+# A fresh, empty folder for one case; prints its path.
+case_folder() {
+    local folder=$work/$1
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    echo "$folder"
+}
+
+echo "== The package"
+zip=$build/toolbridge-$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip
+check "the package $zip holds toolbridge.exe, README.md and LICENSE" \
+    test "$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')" = "LICENSE README.md toolbridge.exe "
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -f | tr '\n' ' ')
+check "toolbridge.exe imports only KERNEL32 and msvcrt (no runtime DLL beside it, no GUI library at start): $imports" \
+    test "$imports" = "KERNEL32.dll msvcrt.dll "
+
+echo "== End-to-end cases shared with Linux"
+if [[ -f tests/end_to_end/run_cases.sh ]]; then
+    # Under the UTF-8 code page (Wine takes it from a Unicode-only locale such as
+    # Hindi), where Windows judges a table exactly as Linux does.
+    if bash tests/end_to_end/run_cases.sh tests/end_to_end/cases env LC_ALL=hi_IN.UTF-8 wine "$exe"; then
+        pass "the shared end-to-end cases"
+    else
+        fail "the shared end-to-end cases"
+    fi
+else
+    echo "  (tests/end_to_end/run_cases.sh is not in this tree yet: only the Windows cases run)"
+fi
+
+echo "== Command line on Windows"
+# shellcheck source=tests/windows/command-line-tests.sh
+source tests/windows/command-line-tests.sh
+
+echo "== Dialog mode on Windows"
+# shellcheck source=tests/windows/dialog-tests.sh
+source tests/windows/dialog-tests.sh
+
+wineserver -w
+trap - EXIT
+echo "windows stage: $((SECONDS - stage_start)) s"
+echo "windows: $passed passed, $failed failed"
+((failed == 0))

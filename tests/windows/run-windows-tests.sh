@@ -89,17 +89,15 @@ check "toolbridge.exe imports only KERNEL32 and msvcrt (no runtime DLL beside it
     test "$imports" = "KERNEL32.dll msvcrt.dll "
 
 echo "== End-to-end cases shared with Linux"
-if [[ -f tests/end_to_end/run_cases.sh ]]; then
-    # Under the UTF-8 code page (Wine takes it from a Unicode-only locale such as
-    # Hindi), where Windows judges a table exactly as Linux does.
-    if bash tests/end_to_end/run_cases.sh tests/end_to_end/cases env LC_ALL=hi_IN.UTF-8 wine "$exe"; then
-        pass "the shared end-to-end cases"
+# Under the UTF-8 code page (Wine takes it from a Unicode-only locale such as Hindi),
+# where Windows judges a table exactly as Linux does, invalid UTF-8 included.
+for cases in tests/end_to_end/cases tests/end_to_end/utf8_cases; do
+    if bash tests/end_to_end/run_cases.sh "$cases" env LC_ALL=hi_IN.UTF-8 wine "$exe"; then
+        pass "the shared end-to-end cases in $cases"
     else
-        fail "the shared end-to-end cases"
+        fail "the shared end-to-end cases in $cases"
     fi
-else
-    echo "  (tests/end_to_end/run_cases.sh is not in this tree yet: only the Windows cases run)"
-fi
+done
 
 echo "== Command line on Windows"
 # shellcheck source=tests/windows/command-line-tests.sh

@@ -15,9 +15,13 @@ while [[ -e /tmp/.X11-unix/X$free_display || -e /tmp/.X$free_display-lock ]]; do
     free_display=$((free_display + 1))
 done
 
-# A copy of the program without its Qt module beside it.
-mkdir "$work/alone"
+# A copy of the program without its dialog program beside it, and one beside a
+# dialog program that cannot be started.
+mkdir "$work/alone" "$work/broken"
 cp "$program" "$work/alone/toolbridge"
+cp "$program" "$work/broken/toolbridge"
+echo 'not a program' >"$work/broken/toolbridge-dialogs"
+chmod 644 "$work/broken/toolbridge-dialogs"
 
 check() {  # NAME EXPECTED-IN-MESSAGE COMMAND...
     local name=$1 expected=$2
@@ -43,7 +47,10 @@ check "no display variable" "DISPLAY and WAYLAND_DISPLAY are not set" "$program"
 check "X11 asked for, no DISPLAY" "QT_QPA_PLATFORM=xcb" env QT_QPA_PLATFORM=xcb "$program"
 check "no X server on the display" ":$free_display" env DISPLAY=":$free_display" "$program"
 check "unknown Qt platform" "nosuchplatform" env QT_QPA_PLATFORM=nosuchplatform "$program"
-check "Qt module missing" "toolbridge-qt.so" env DISPLAY=":$free_display" "$work/alone/toolbridge"
+check "dialog program missing" "$work/alone/toolbridge-dialogs is missing" \
+    env DISPLAY=":$free_display" "$work/alone/toolbridge"
+check "dialog program not executable" "cannot start $work/broken/toolbridge-dialogs" \
+    env DISPLAY=":$free_display" "$work/broken/toolbridge"
 check "a first argument that is not --nogui" "DISPLAY" "$program" table.csv library.csv
 
 exit $((failures > 0))

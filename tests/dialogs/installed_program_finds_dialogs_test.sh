@@ -1,9 +1,9 @@
 #!/bin/bash
-# `cmake --install` puts the program, its Qt module and the desktop entry where they
-# belong, and the installed program finds the installed module: started on a
-# display without a server it gets as far as Qt, which could not happen without
-# the module.
-# Usage: installed_program_finds_module_test.sh BUILD-DIRECTORY
+# `cmake --install` puts toolbridge, its dialog program and the desktop entry where
+# they belong, and the installed toolbridge finds the installed dialog program:
+# started on a display without a server it gets as far as Qt, which only the
+# dialog program loads.
+# Usage: installed_program_finds_dialogs_test.sh BUILD-DIRECTORY
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -12,6 +12,12 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 program=$work/prefix/bin/toolbridge
 test -x "$program"
+# Out of the way of the user's commands, in the library folder (lib/toolbridge).
+dialogs=$(find "$work/prefix" -name toolbridge-dialogs -type f -executable)
+if [[ $dialogs != "$work/prefix/lib"*/toolbridge/toolbridge-dialogs ]]; then
+    echo "FAIL: toolbridge-dialogs is not installed in a lib*/toolbridge folder: ${dialogs:-nowhere}"
+    exit 1
+fi
 grep -qx 'Exec=toolbridge' "$work/prefix/share/applications/toolbridge.desktop"
 
 status=0

@@ -23,5 +23,7 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # With the recommended packages: Wine and Qt rely on several of them (X libraries,
+    # fonts) to draw the dialogs that the tests drive.
+    apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

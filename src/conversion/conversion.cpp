@@ -14,7 +14,9 @@ namespace toolbridge {
 
 namespace {
 
-constexpr std::size_t write_chunk = std::size_t{1} << 20;
+// Small enough that a small library touches few fresh memory pages (each costs a
+// fault), large enough that a large one needs few write calls.
+constexpr std::size_t write_chunk = std::size_t{1} << 16;
 
 // "line 7, column 12: byte 0xE9 is not valid text in this encoding"
 std::string describe_undecodable_byte(std::string_view text, std::size_t offset) {
@@ -56,7 +58,7 @@ std::size_t convert(const std::filesystem::path& input_file,
     std::size_t tool_count = 0;
     write_file_atomically(output_file, [&](const byte_writer& write) {
         std::string buffer;
-        buffer.reserve(write_chunk + 64 * 1024);
+        buffer.reserve(2 * write_chunk);
         append_library_header(buffer);
         tool_count = for_each_tool_record(table, [&](const tool_record& tool) {
             append_library_row(buffer, tool);

@@ -4,6 +4,7 @@
 
 #include "console_output.hpp"
 #include "dialog_mode.hpp"
+#include "dialog_mode_on_desktop.hpp"
 #include "run_gui.hpp"
 #include "win32_desktop.hpp"
 
@@ -37,8 +38,8 @@ int run_dialog_mode() {
         run_gui(desktop);
         return 0;
     } catch (const desktop_unavailable& failure) {
-        print_error_line(std::string("toolbridge: dialog mode is unavailable: ") + failure.what());
-        return 2;
+        print_error_line(no_desktop_message(failure.what()));
+        return no_desktop_status;
     }
 }
 

@@ -94,7 +94,7 @@ status=$?
 set -e
 message=$(grep -v ':trace:loaddll:' "$folder_no_desktop.trace" | tr -d '\r')
 check "without a desktop dialog mode exits 2 with one line: $message" \
-    eval '((status == 2)) && [[ $message == "toolbridge: dialog mode is unavailable: "* && $(wc -l <<<"$message") == 1 ]]'
+    eval '((status == 2)) && [[ $message == "toolbridge: cannot show dialogs: "*"; without a desktop, convert with: toolbridge --nogui TABLE.csv LIBRARY.csv" && $(wc -l <<<"$message") == 1 ]]'
 check "dialog mode loads the dialog libraries itself (loaded: $(main_thread_libraries "$folder_no_desktop.trace" | tr '\n' ' '))" \
     eval 'main_thread_libraries "$folder_no_desktop.trace" | grep -qx user32.dll'
 

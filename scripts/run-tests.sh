@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# One checked-in style (.clang-format) for every C++ file.
+git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
+
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make libgtest-dev            # the program and its tests
+    clang-format git                       # the style check
     clang libclang-rt-14-dev               # the libFuzzer target
     qt6-base-dev qt6-qpa-plugins           # dialog mode on Linux
     xvfb xauth xdotool                     # dialog tests on a virtual display (xvfb-run needs xauth)

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Builds and runs every test: the sanitizer build with its unit and end-to-end
-# tests, then the fuzzer for a bounded time.
+# Builds and runs every test: the style check, the sanitizer build with its unit,
+# dialog and end-to-end tests, the fuzzer for a bounded time, and the Windows
+# program under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

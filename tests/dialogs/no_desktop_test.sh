@@ -52,5 +52,12 @@ check "dialog program missing" "$work/alone/toolbridge-dialogs is missing" \
 check "dialog program not executable" "cannot start $work/broken/toolbridge-dialogs" \
     env DISPLAY=":$free_display" "$work/broken/toolbridge"
 check "a first argument that is not --nogui" "DISPLAY" "$program" table.csv library.csv
+# --nogui is matched exactly: another letter case means dialog mode, which converts nothing.
+printf 'h\n1,a,1,0.5,0,0,0\n' >"$work/table.csv"
+check "--NOGUI is not --nogui" "DISPLAY" "$program" --NOGUI "$work/table.csv" "$work/library.csv"
+if [[ -e "$work/library.csv" ]]; then
+    echo "FAIL --NOGUI converted the table"
+    failures=$((failures + 1))
+fi
 
 exit $((failures > 0))

@@ -275,6 +275,9 @@ static_assert(numbered_in_order(), "the column table must list columns 1 to 173 
 struct row_step {
     std::string literal_before;
     std::optional<value> per_tool;
+    // Only the table's own text (tool number, description) can hold a quote to
+    // double; the derived words and numbers are copied as they are.
+    bool may_hold_quotes = false;
 };
 
 std::vector<row_step> make_row_plan() {
@@ -299,7 +302,8 @@ std::vector<row_step> make_row_plan() {
                 append_quoted_field(literal, format_double(content.real));
                 break;
             case column_content::kind::derived:
-                plan.push_back({literal, content.derived});
+                plan.push_back({literal, content.derived,
+                                content.derived == value::num || content.derived == value::desc});
                 literal.clear();
                 break;
         }
@@ -407,8 +411,8 @@ void append_library_row(std::string& out, const tool_record& tool) {
         out += step.literal_before;
         if (step.per_tool) {
             const std::string_view text = texts[static_cast<std::size_t>(*step.per_tool)];
-            if (*step.per_tool == value::num || *step.per_tool == value::desc) {
-                append_quoted_field(out, text);  // only the table's own text can hold quotes
+            if (step.may_hold_quotes) {
+                append_quoted_field(out, text);
             } else {
                 out.push_back('"');
                 out += text;

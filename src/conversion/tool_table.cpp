@@ -37,10 +37,6 @@ bool read_tool_row(const std::vector<std::string>& fields, tool_record& tool) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 void check_row_width(const csv_record& record) {
     const std::size_t fields = record.fields.size();
     if (fields > tool_row_fields) {

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "csv_records.hpp"
-#include "description_rules.hpp"
-#include "numbers.hpp"
+#include "conversion/csv_records.hpp"
+#include "conversion/description_rules.hpp"
+#include "conversion/numbers.hpp"
+#include "conversion/table_encoding.hpp"
+#include "conversion/tool_library.hpp"
+#include "conversion/tool_table.hpp"
+#include "conversion/utf8_text.hpp"
 #include "reference_readers.hpp"
-#include "text_encoding.hpp"
-#include "tool_library.hpp"
-#include "tool_table.hpp"
 
 namespace toolbridge::fuzzing {
 

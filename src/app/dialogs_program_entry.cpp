@@ -3,8 +3,8 @@
 // conversion never loads Qt. Its arguments are ignored, as dialog mode ignores them.
 #include <iostream>
 
-#include "dialog_mode_on_desktop.hpp"
-#include "qt_desktop_lender.hpp"
+#include "dialogs/dialog_mode_on_desktop.hpp"
+#include "dialogs/qt_desktop_lender.hpp"
 
 int main() {
     return toolbridge::run_dialog_mode_on(toolbridge::lend_qt_desktop, std::cerr);

@@ -1,10 +1,10 @@
-#include "entry.hpp"
+#include "app/entry.hpp"
 
 #include <exception>
 
-#include "console_output.hpp"
-#include "conversion.hpp"
-#include "dialog_mode.hpp"
+#include "conversion/conversion.hpp"
+#include "dialogs/dialog_mode.hpp"
+#include "platform/console_output.hpp"
 
 namespace toolbridge {
 

@@ -2,7 +2,7 @@
 // so they are handed over unchanged.
 #include <vector>
 
-#include "entry.hpp"
+#include "app/entry.hpp"
 
 int main(int argc, char** argv) {
     const std::vector<std::filesystem::path> arguments(argv + 1, argv + argc);

@@ -5,7 +5,7 @@
 // does not exist. The paths stay UTF-16 from here to the file system calls.
 #include <vector>
 
-#include "entry.hpp"
+#include "app/entry.hpp"
 
 extern "C" int wmain(int argc, wchar_t** argv) {
     const std::vector<std::filesystem::path> arguments(argv + 1, argv + argc);

@@ -1,14 +1,14 @@
-#include "conversion.hpp"
+#include "conversion/conversion.hpp"
 
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "file_access.hpp"
-#include "text_encoding.hpp"
-#include "tool_library.hpp"
-#include "tool_table.hpp"
+#include "conversion/table_encoding.hpp"
+#include "conversion/tool_library.hpp"
+#include "conversion/tool_table.hpp"
+#include "platform/file_access.hpp"
 
 namespace toolbridge {
 

@@ -1,4 +1,4 @@
-#include "csv_records.hpp"
+#include "conversion/csv_records.hpp"
 
 namespace toolbridge {
 

@@ -1,4 +1,4 @@
-#include "description_rules.hpp"
+#include "conversion/description_rules.hpp"
 
 #include <charconv>
 #include <limits>

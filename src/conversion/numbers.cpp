@@ -1,4 +1,4 @@
-#include "numbers.hpp"
+#include "conversion/numbers.hpp"
 
 #include <charconv>
 #include <cmath>

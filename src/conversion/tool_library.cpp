@@ -1,4 +1,4 @@
-#include "tool_library.hpp"
+#include "conversion/tool_library.hpp"
 
 #include <array>
 #include <charconv>
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "csv_records.hpp"
-#include "description_rules.hpp"
-#include "numbers.hpp"
+#include "conversion/csv_records.hpp"
+#include "conversion/description_rules.hpp"
+#include "conversion/numbers.hpp"
 
 namespace toolbridge {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tool_record.hpp"
+#include "conversion/tool_record.hpp"
 
 namespace toolbridge {
 

@@ -1,10 +1,10 @@
-#include "tool_table.hpp"
+#include "conversion/tool_table.hpp"
 
 #include <stdexcept>
 #include <string>
 
-#include "csv_records.hpp"
-#include "numbers.hpp"
+#include "conversion/csv_records.hpp"
+#include "conversion/numbers.hpp"
 
 namespace toolbridge {
 

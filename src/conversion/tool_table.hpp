@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool_record.hpp"
+#include "conversion/tool_record.hpp"
 
 namespace toolbridge {
 

@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "text_encoding.hpp"
+#include "conversion/utf8_text.hpp"
 
 namespace toolbridge {
 

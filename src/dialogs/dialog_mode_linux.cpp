@@ -13,9 +13,9 @@
 #include <string>
 #include <system_error>
 
-#include "desktop.hpp"
-#include "dialog_mode.hpp"
-#include "dialog_mode_on_desktop.hpp"
+#include "dialogs/desktop.hpp"
+#include "dialogs/dialog_mode.hpp"
+#include "dialogs/dialog_mode_on_desktop.hpp"
 
 namespace toolbridge {
 

@@ -1,8 +1,8 @@
-#include "dialog_mode_on_desktop.hpp"
+#include "dialogs/dialog_mode_on_desktop.hpp"
 
 #include <exception>
 
-#include "run_gui.hpp"
+#include "dialogs/run_gui.hpp"
 
 namespace toolbridge {
 

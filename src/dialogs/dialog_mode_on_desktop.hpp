@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop.hpp"
+#include "dialogs/desktop.hpp"
 
 namespace toolbridge {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "console_output.hpp"
-#include "dialog_mode.hpp"
-#include "dialog_mode_on_desktop.hpp"
-#include "run_gui.hpp"
-#include "win32_desktop.hpp"
+#include "dialogs/dialog_mode.hpp"
+#include "dialogs/dialog_mode_on_desktop.hpp"
+#include "dialogs/run_gui.hpp"
+#include "dialogs/win32_desktop.hpp"
+#include "platform/console_output.hpp"
 
 namespace toolbridge {
 

@@ -1,4 +1,4 @@
-#include "qt_desktop.hpp"
+#include "dialogs/qt_desktop.hpp"
 
 #include <QByteArray>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop.hpp"
+#include "dialogs/desktop.hpp"
 
 namespace toolbridge {
 

@@ -1,5 +1,5 @@
 // Starts Qt for one run of dialog mode without ever letting it abort the process.
-#include "qt_desktop_lender.hpp"
+#include "dialogs/qt_desktop_lender.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "qt_desktop.hpp"
-#include "qt_display_check.hpp"
+#include "dialogs/qt_desktop.hpp"
+#include "dialogs/qt_display_check.hpp"
 
 namespace toolbridge {
 

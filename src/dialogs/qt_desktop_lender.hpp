@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog_mode_on_desktop.hpp"
+#include "dialogs/dialog_mode_on_desktop.hpp"
 
 namespace toolbridge {
 

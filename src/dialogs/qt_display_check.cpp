@@ -1,4 +1,4 @@
-#include "qt_display_check.hpp"
+#include "dialogs/qt_display_check.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,12 +1,12 @@
-#include "run_gui.hpp"
+#include "dialogs/run_gui.hpp"
 
 #include <cstddef>
 #include <exception>
 #include <string>
 #include <utility>
 
-#include "conversion.hpp"
-#include "file_access.hpp"
+#include "conversion/conversion.hpp"
+#include "platform/file_access.hpp"
 
 namespace toolbridge {
 

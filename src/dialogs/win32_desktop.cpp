@@ -1,4 +1,4 @@
-#include "win32_desktop.hpp"
+#include "dialogs/win32_desktop.hpp"
 
 #include <windows.h>
 // windows.h first: these need its types.
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "windows_text.hpp"
+#include "platform/windows_text.hpp"
 
 namespace toolbridge {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "text_encoding.hpp"
+#include "platform/code_page.hpp"
 
 namespace toolbridge {
 
@@ -86,15 +86,17 @@ std::optional<std::size_t> find_invalid_multibyte(std::string_view text, UINT co
 
 }  // namespace
 
-// The system's default encoding on Windows is the ANSI code page. In a single-byte
-// page every byte stands for a character, so a table passes through unchanged
-// whatever it holds. UTF-8 (the "Beta: Unicode UTF-8" setting) is checked as on
-// Linux; a double-byte page such as Japanese 932 is checked by Windows itself.
-std::optional<std::size_t> find_undecodable_byte(std::string_view text) {
+// The system's default encoding on Windows is the ANSI code page. UTF-8 (the
+// "Beta: Unicode UTF-8" setting) is checked as on Linux, by the conversion itself.
+bool default_encoding_is_utf8() {
+    return GetACP() == CP_UTF8;
+}
+
+// In a single-byte page every byte stands for a character, so a table passes
+// through unchanged whatever it holds; a double-byte page such as Japanese 932 is
+// checked by Windows itself.
+std::optional<std::size_t> find_byte_outside_code_page(std::string_view text) {
     const UINT code_page = GetACP();
-    if (code_page == CP_UTF8) {
-        return find_invalid_utf8(text);
-    }
     CPINFO information{};
     if (!GetCPInfo(code_page, &information) || information.MaxCharSize <= 1) {
         return std::nullopt;

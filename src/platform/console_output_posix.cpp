@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "console_output.hpp"
+#include "platform/console_output.hpp"
 
 namespace toolbridge {
 

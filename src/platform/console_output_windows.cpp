@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console_output.hpp"
-#include "windows_text.hpp"
+#include "platform/console_output.hpp"
+#include "platform/windows_text.hpp"
 
 namespace toolbridge {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "file_access.hpp"
+#include "platform/file_access.hpp"
 
 namespace toolbridge {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "file_access.hpp"
-#include "windows_text.hpp"
+#include "platform/file_access.hpp"
+#include "platform/windows_text.hpp"
 
 namespace toolbridge {
 

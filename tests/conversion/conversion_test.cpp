@@ -1,6 +1,6 @@
 // The conversion run against real files: what reaches the disk, and what doesn't
 // when something fails.
-#include "conversion.hpp"
+#include "conversion/conversion.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

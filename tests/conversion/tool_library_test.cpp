@@ -1,4 +1,4 @@
-#include "tool_library.hpp"
+#include "conversion/tool_library.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "csv_records.hpp"
+#include "conversion/csv_records.hpp"
 
 namespace toolbridge {
 namespace {

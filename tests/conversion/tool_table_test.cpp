@@ -1,4 +1,4 @@
-#include "tool_table.hpp"
+#include "conversion/tool_table.hpp"
 
 #include <gtest/gtest.h>
 

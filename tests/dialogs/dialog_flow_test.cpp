@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_mode_on_desktop.hpp"
+#include "dialogs/dialog_mode_on_desktop.hpp"
 
 namespace toolbridge {
 namespace {

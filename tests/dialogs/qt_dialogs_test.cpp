@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "qt_desktop.hpp"
-#include "run_gui.hpp"
+#include "dialogs/qt_desktop.hpp"
+#include "dialogs/run_gui.hpp"
 
 namespace toolbridge {
 namespace {

@@ -1,7 +1,7 @@
 // Which environments let Qt start, judged before Qt is asked (it aborts otherwise).
 #include <gtest/gtest.h>
 
-#include "qt_display_check.hpp"
+#include "dialogs/qt_display_check.hpp"
 
 namespace toolbridge {
 namespace {

@@ -1,0 +1,55 @@
+#!/bin/bash
+# The layers under src/ and the one direction of their dependencies, read from the
+# includes: app -> dialogs -> conversion -> platform. A project header is included
+# by its folder ("conversion/numbers.hpp"), so every include names the layer it
+# reaches into. The rules of the conversion reach no layer at all: only the run
+# (conversion.*) and its encoding check go through the platform.
+# Usage: layers_test.sh SOURCE_DIR
+set -uo pipefail
+src="${1:?usage: layers_test.sh SOURCE_DIR}/src"
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# The layers that each layer may include, itself included.
+declare -A may_include=(
+    [platform]="platform"
+    [conversion]="conversion platform"
+    [dialogs]="dialogs conversion platform"
+    [app]="app dialogs conversion platform"
+)
+# The conversion's files that run it and so may reach the platform.
+conversion_run_files=" conversion.cpp conversion.hpp table_encoding.cpp "
+
+for folder in "$src"/*/; do
+    layer=$(basename "$folder")
+    [[ -n "${may_include[$layer]+set}" ]] || fail "src/$layer/ is not a known layer"
+done
+
+while IFS= read -r -d '' file; do
+    relative=${file#"$src"/}
+    layer=${relative%%/*}
+    while IFS= read -r included; do
+        if [[ "$included" != */* ]]; then
+            fail "$relative includes \"$included\" without its folder"
+            continue
+        fi
+        [[ -f "$src/$included" ]] || fail "$relative includes \"$included\", which is not in src/"
+        target=${included%%/*}
+        [[ " ${may_include[$layer]:-} " == *" $target "* ]] ||
+            fail "$relative ($layer) includes $included ($target): against the layers' direction"
+        if [[ "$layer" == conversion && "$target" != conversion &&
+              "$conversion_run_files" != *" $(basename "$relative") "* ]]; then
+            fail "$relative is a rule of the conversion but includes $included"
+        fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.hpp' \) -print0)
+
+if ((failures)); then
+    echo "$failures include(s) break the layers" >&2
+    exit 1
+fi
+echo "The includes under src/ follow app -> dialogs -> conversion -> platform"

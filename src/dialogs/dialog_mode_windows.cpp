@@ -12,13 +12,12 @@ namespace toolbridge {
 
 namespace {
 
-// toolbridge.exe is a console program, so that cmd.exe and PowerShell wait for it
-// and show its messages. Double-clicked, it would get a console window of its
-// own, which dialog mode has no use for: Windows 11 24H2 and later don't create
-// one (consoleAllocationPolicy "detached" in the manifest); older systems do, and
-// it is let go here, as soon as the dialogs are known to work, which closes it. A
-// console that others share (the command prompt it was started from) stays, and
-// so does any console while a failure may still need reporting in it.
+// toolbridge.exe is a GUI program and never has a console of its own. Its console
+// twin toolbridge.com, meant for command prompts, gets one when it is
+// double-clicked all the same, which dialog mode has no use for: it is let go here,
+// as soon as the dialogs are known to work, which closes its window. A console
+// that others share (the command prompt it was started from) stays, and so does
+// any console while a failure may still need reporting in it.
 void release_console_of_our_own() {
     if (GetConsoleWindow() == nullptr) {
         return;

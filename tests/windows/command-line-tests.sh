@@ -1,6 +1,8 @@
 # Command-line mode on Windows: what a Linux run never shows. Sourced by
-# run-windows-tests.sh, which provides $root, $exe, $work, check, pass, fail and
-# case_folder, and runs Wine with its own prefix.
+# run-windows-tests.sh, which provides $root, $exe (GUI), $com (console), $zip,
+# $start_without_output, $work, check, pass, fail and case_folder, and runs Wine
+# with its own prefix. The cases run toolbridge.com, the program a command prompt
+# starts; toolbridge.exe must convert alike when it is named.
 #
 # Wine takes the ANSI code page from the locale: LC_ALL=de_DE.UTF-8 gives 1252
 # (Western), ja_JP.UTF-8 gives 932 (Japanese) and a Unicode-only locale such as
@@ -73,47 +75,69 @@ reference=$work/reference_library.csv
 write_mixed_table "$mixed"
 "$linux_exe" --nogui "$mixed" "$reference"
 
-folder=$(case_folder same-bytes)
-cp "$mixed" "$folder/table.csv"
-run_in "$folder" wine "$exe" --nogui table.csv library.csv
-check "a table converts to the same bytes as on Linux, silently, with status 0" \
-    eval '((status == 0)) && same_as_reference "$folder/library.csv" && silent "$folder"'
-check "every record ends in CR LF, never CR CR LF" records_end_in_crlf "$folder/library.csv"
-check "no temporary file is left beside the library" only_files "$folder" library.csv table.csv
+for program in "$com" "$exe"; do
+    name=$(basename "$program")
+    folder=$(case_folder "same-bytes-$name")
+    cp "$mixed" "$folder/table.csv"
+    run_in "$folder" wine "$program" --nogui table.csv library.csv
+    check "$name: a table converts to the same bytes as on Linux, silently, with status 0" \
+        eval '((status == 0)) && same_as_reference "$folder/library.csv" && silent "$folder"'
+    check "$name: every record ends in CR LF, never CR CR LF" records_end_in_crlf "$folder/library.csv"
+    check "$name: no temporary file is left beside the library" only_files "$folder" library.csv table.csv
+done
 
 folder=$(case_folder non-ascii-paths)
 mkdir -p "$folder/José/Werkzeug ø"
 cp "$mixed" "$folder/José/Werkzeug ø/tabelle.csv"
-run_in "$folder" wine "$exe" --nogui "José/Werkzeug ø/tabelle.csv" "José/Werkzeug ø/bibliothek.csv"
+run_in "$folder" wine "$com" --nogui "José/Werkzeug ø/tabelle.csv" "José/Werkzeug ø/bibliothek.csv"
 check "relative paths through José/Werkzeug ø convert" \
     eval '((status == 0)) && same_as_reference "$folder/José/Werkzeug ø/bibliothek.csv"'
 windows_folder=$(winepath -w "$folder/José/Werkzeug ø")
-run_in "$folder" wine "$exe" --nogui "$windows_folder\\tabelle.csv" "$windows_folder\\Bibliothek ø.csv"
+run_in "$folder" wine "$com" --nogui "$windows_folder\\tabelle.csv" "$windows_folder\\Bibliothek ø.csv"
 check "absolute paths ($windows_folder\\tabelle.csv) convert" \
     eval '((status == 0)) && same_as_reference "$folder/José/Werkzeug ø/Bibliothek ø.csv"'
-run_in "$folder" wine "$exe" --nogui "José/Werkzeug ø/fehlt.csv" out.csv
+run_in "$folder" wine "$com" --nogui "José/Werkzeug ø/fehlt.csv" out.csv
 check "a missing table's message names it in UTF-8: $(first_error_line "$folder")" \
     failed_with "$folder" "Error during conversion: cannot open José/Werkzeug ø/fehlt.csv: " out.csv
 # In a console (a pseudo terminal here) the message goes out as UTF-16 through
 # WriteConsoleW; bytes written there would be read in the OEM code page.
-console=$(cd "$folder" && script -qec "wine '$exe' --nogui 'José/Werkzeug ø/fehlt.csv' out.csv" /dev/null || true)
+console=$(cd "$folder" && script -qec "wine '$com' --nogui 'José/Werkzeug ø/fehlt.csv' out.csv" /dev/null || true)
 check "the console shows the message with José and ø intact" \
     grep -qF "Error during conversion: cannot open José/Werkzeug ø/fehlt.csv" <<<"$console"
 
-folder=$(case_folder cmd)
-cp "$mixed" "$folder/table.csv"
-cp "$exe" "$folder/toolbridge.exe"
+# What a user types in the unpacked zip: `toolbridge` finds toolbridge.com before
+# toolbridge.exe (PATHEXT), which cmd.exe waits for and takes the status of.
 # !ERRORLEVEL! with /v:on is read after the program ended, as a user typing the
 # two commands one after the other would see it.
+folder=$(case_folder cmd)
+(cd "$folder" && cmake -E tar xf "$root/$zip")
+cp "$mixed" "$folder/table.csv"
+printf 'Tool,Description\r\n1,Caf\xe9 drill\r\n' >"$folder/bad.csv"
 for command in "--nogui table.csv library.csv:0" "--nogui missing.csv library2.csv:1" "--nogui table.csv:1"; do
     arguments=${command%:*}
     expected=${command##*:}
-    run_in "$folder" wine cmd /v:on /c "toolbridge.exe $arguments & echo status !ERRORLEVEL!"
-    check "cmd.exe sees status $expected after toolbridge.exe $arguments" \
+    run_in "$folder" wine cmd /v:on /c "toolbridge $arguments & echo status !ERRORLEVEL!"
+    check "cmd.exe sees status $expected after toolbridge $arguments" \
         eval '[[ $(tr -d "\r" <"$folder.stdout") == "status $expected" ]]'
 done
 check "cmd.exe gets the message on standard error" \
     eval '[[ $(first_error_line "$folder") == "usage: toolbridge --nogui TABLE.csv LIBRARY.csv" ]]'
+console=$(cd "$folder" && LC_ALL=hi_IN.UTF-8 script -qec \
+    'wine cmd /c "toolbridge --nogui bad.csv out.csv"; echo "status $?"' /dev/null | tr -d '\r' || true)
+check "in a console, cmd /c \"toolbridge --nogui bad.csv out.csv\" prints the located error and exits 1" \
+    eval 'grep -qF "Error during conversion: bad.csv: line 2, column 6: byte 0xE9" <<<"$console" &&
+        grep -q "status 1$" <<<"$console" && [[ ! -e $folder/out.csv ]]'
+(cd "$folder" && WINEDEBUG=-all,+loaddll wine cmd /c "toolbridge --nogui table.csv library3.csv" \
+    >/dev/null 2>"$folder.trace")
+check "and the program cmd.exe starts as toolbridge is toolbridge.com" \
+    eval 'grep -q "Loaded L\".*toolbridge\.com\"" "$folder.trace" && ! grep -q "Loaded L\".*toolbridge\.exe\"" "$folder.trace"'
+
+# Typed as toolbridge.exe, the GUI program has no standard error of its own on
+# Windows: it reports in the console of the prompt that started it.
+folder=$(case_folder gui-program-in-console)
+console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --nogui fehlt.csv out.csv; echo \"status \$?\"" /dev/null | tr -d '\r' || true)
+check "toolbridge.exe --nogui started without standard error prints its message in the console and exits 1" \
+    eval 'grep -qF "Error during conversion: cannot open fehlt.csv" <<<"$console" && grep -q "status 1$" <<<"$console"'
 
 # Windows-1252: every byte is a character, so a description with all of
 # 0x80..0xFF passes through into the library unchanged.
@@ -123,7 +147,7 @@ high_bytes=$(printf "$(printf '\\x%02x' {128..255})")
     printf 'Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM\r\n'
     printf '1,Caf\xe9 %s drill,2,0.25,0,0,0\r\n' "$high_bytes"
 } >"$folder/table.csv"
-run_in "$folder" env LC_ALL=de_DE.UTF-8 wine "$exe" --nogui table.csv library.csv
+run_in "$folder" env LC_ALL=de_DE.UTF-8 wine "$com" --nogui table.csv library.csv
 check "under code page 1252 every byte 0x80..0xFF passes through unchanged" \
     eval '((status == 0)) && LC_ALL=C grep -qF -- "Caf$(printf "\xe9") $high_bytes drill" "$folder/library.csv"'
 
@@ -132,13 +156,13 @@ check "under code page 1252 every byte 0x80..0xFF passes through unchanged" \
 folder=$(case_folder code-page-65001)
 cp "$folder/../code-page-1252/table.csv" "$folder/table.csv"
 printf 'old library\r\n' >"$folder/library.csv"
-run_in "$folder" env LC_ALL=hi_IN.UTF-8 wine "$exe" --nogui table.csv library.csv
+run_in "$folder" env LC_ALL=hi_IN.UTF-8 wine "$com" --nogui table.csv library.csv
 check "under code page 65001 a Windows-1252 byte fails: $(first_error_line "$folder")" \
     eval '((status == 1)) && [[ $(first_error_line "$folder") == "Error during conversion: table.csv: line 2, column 6: byte 0xE9"* ]]'
 check "and the existing library is unchanged, with no temporary file left" \
     eval '[[ $(cat "$folder/library.csv") == $'"'"'old library\r'"'"' ]] && only_files "$folder" library.csv table.csv'
 cp "$mixed" "$folder/utf8.csv"
-run_in "$folder" env LC_ALL=hi_IN.UTF-8 wine "$exe" --nogui utf8.csv utf8_library.csv
+run_in "$folder" env LC_ALL=hi_IN.UTF-8 wine "$com" --nogui utf8.csv utf8_library.csv
 check "under code page 65001 a UTF-8 table converts as on Linux" \
     eval '((status == 0)) && same_as_reference "$folder/utf8_library.csv"'
 
@@ -148,7 +172,7 @@ end_mill=$'\x83\x47\x83\x93\x83\x68\x83\x7e\x83\x8b' # エンドミル in Shift-
 table_sign=$'\x95\x5c'                               # 表: its second byte is a backslash
 header='Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM'
 printf '%s\r\n1,%s 4FL %s,3.5,0.5,0,0,0\r\n' "$header" "$end_mill" "$table_sign" >"$folder/valid.csv"
-run_in "$folder" env LC_ALL=ja_JP.UTF-8 wine "$exe" --nogui valid.csv valid_library.csv
+run_in "$folder" env LC_ALL=ja_JP.UTF-8 wine "$com" --nogui valid.csv valid_library.csv
 check "under code page 932 a Shift-JIS description passes through unchanged" \
     eval '((status == 0)) && LC_ALL=C grep -qF -- "$end_mill 4FL $table_sign" "$folder/valid_library.csv"'
 printf '%s\r\n1,%s,3.5,0.5,0,0,0\r\n2,ab\x83,1,1,0,0,0\r\n' "$header" "$end_mill" >"$folder/lead_byte_before_comma.csv"
@@ -164,7 +188,7 @@ for failure in "lead_byte_before_comma:line 3, column 5: byte 0x83" \
     "cut_at_the_end:line 4, column 1: byte 0x83" \
     "past_the_first_megabyte:line 40002, column 17: byte 0x83"; do
     table=${failure%%:*}
-    run_in "$folder" env LC_ALL=ja_JP.UTF-8 wine "$exe" --nogui "$table.csv" library.csv
+    run_in "$folder" env LC_ALL=ja_JP.UTF-8 wine "$com" --nogui "$table.csv" library.csv
     check "under code page 932 $table.csv fails: $(first_error_line "$folder")" \
         failed_with "$folder" "Error during conversion: $table.csv: ${failure#*:}" library.csv
 done
@@ -173,26 +197,29 @@ done
 gui_libraries='^(user32|gdi32|comdlg32|comctl32|shell32|ole32|uxtheme)\.dll$'
 main_thread_libraries() {
     local thread
-    thread=$(grep -m 1 'Loaded L".*toolbridge\.exe"' "$1" | cut -d: -f1)
+    thread=$(grep -m 1 -E 'Loaded L".*toolbridge\.(exe|com)"' "$1" | cut -d: -f1)
     [[ -n $thread ]] || return 0
     grep "^$thread:trace:loaddll" "$1" | sed -n 's/.*\\\([^\\"]*\)" at .*/\1/p' | tr 'A-Z' 'a-z' | sort -u
 }
-folder=$(case_folder no-gui-libraries)
-cp "$mixed" "$folder/table.csv"
-(cd "$folder" && WINEDEBUG=-all,+loaddll wine "$exe" --nogui table.csv library.csv 2>"$folder.trace")
-loaded=$(main_thread_libraries "$folder.trace" | tr '\n' ' ')
-check "--nogui loads no GUI library (loaded: $loaded)" \
-    eval '[[ -n $loaded ]] && ! tr " " "\n" <<<"$loaded" | grep -qE "$gui_libraries"'
+for program in "$com" "$exe"; do
+    name=$(basename "$program")
+    folder=$(case_folder "no-gui-libraries-$name")
+    cp "$mixed" "$folder/table.csv"
+    (cd "$folder" && WINEDEBUG=-all,+loaddll wine "$program" --nogui table.csv library.csv 2>"$folder.trace")
+    loaded=$(main_thread_libraries "$folder.trace" | tr '\n' ' ')
+    check "$name --nogui loads no GUI library (loaded: $loaded)" \
+        eval '[[ -n $loaded ]] && ! tr " " "\n" <<<"$loaded" | grep -qE "$gui_libraries"'
+done
 
 folder=$(case_folder devices-and-folders)
 cp "$mixed" "$folder/table.csv"
 mkdir "$folder/a folder"
-run_in "$folder" wine "$exe" --nogui table.csv NUL
+run_in "$folder" wine "$com" --nogui table.csv NUL
 check "writing to the NUL device succeeds and creates no file" \
     eval '((status == 0)) && silent "$folder" && only_files "$folder" "a folder" table.csv'
-run_in "$folder" wine "$exe" --nogui table.csv "a folder"
+run_in "$folder" wine "$com" --nogui table.csv "a folder"
 check "a folder as the library fails: $(first_error_line "$folder")" \
     failed_with "$folder" "Error during conversion: cannot write a folder: it is a folder" nothing
-run_in "$folder" wine "$exe" --nogui "a folder" library.csv
+run_in "$folder" wine "$com" --nogui "a folder" library.csv
 check "a folder as the table fails: $(first_error_line "$folder")" \
     failed_with "$folder" "Error during conversion: cannot read a folder: it is a folder" library.csv

@@ -20,7 +20,8 @@ empty_table=$(winepath -w "$folder/leer.csv")
 out=$(winepath -w "$folder/out")
 
 # drive LOG [--screenshots FOLDER NAME] EXIT_STATUS STEP...: runs the driver on
-# toolbridge.exe; its report goes to LOG and is shown when it fails.
+# $program, toolbridge.exe unless set; its report goes to LOG and is shown when it
+# fails.
 drive() {
     local log=$1
     shift
@@ -29,7 +30,7 @@ drive() {
         options=("$1" "$2" "$3")
         shift 3
     fi
-    if (cd "$folder" && wine "$driver" "${options[@]}" "$exe" "$@") >"$log" 2>&1; then
+    if (cd "$folder" && wine "$driver" "${options[@]}" "${program:-$exe}" "$@") >"$log" 2>&1; then
         return 0
     fi
     grep '^  ' "$log" || true
@@ -79,6 +80,7 @@ check "and the old library is replaced" same_as_reference "$folder/out/bibliothe
 before=$(listing)
 check "cancelling the open dialog ends with status 0 and no save dialog" cancel_open
 check "cancelling the save dialog ends with status 0" cancel_save
+check "toolbridge.com, started without --nogui, opens the dialogs too" eval 'program=$com cancel_open'
 check "cancelling writes nothing" eval '[[ $(listing) == "$before" ]]'
 check "an empty table shows the Error box with \"Error during conversion: \"" empty_table_fails
 check "and writes no library" test ! -e "$folder/out/fehler.csv"

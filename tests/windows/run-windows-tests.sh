@@ -1,8 +1,8 @@
 #!/bin/bash
-# The Windows stage: cross-builds toolbridge.exe and its zip with MinGW-w64, then
-# runs under Wine the end-to-end cases shared with Linux, the cases that only
-# Windows has (command-line-tests.sh) and dialog mode through the real common
-# dialogs (dialog-tests.sh). Ends with one line "windows: N passed, N failed".
+# The Windows stage: cross-builds toolbridge.exe (GUI), its console twin
+# toolbridge.com and their zip with MinGW-w64, then runs under Wine the end-to-end
+# cases shared with Linux, the cases that only Windows has (command-line-tests.sh)
+# and dialog mode through the real common dialogs (dialog-tests.sh). Ends with one line "windows: N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 exec </dev/null # CI may start it with no standard input; script(1) below needs one
@@ -14,8 +14,10 @@ cmake --build --preset windows
 cmake --build --preset windows --target package >/dev/null
 
 root=$PWD
-exe=$root/$build/toolbridge.exe
+exe=$root/$build/toolbridge.exe # the program a double-click starts
+com=$root/$build/toolbridge.com # the program a command prompt finds first
 driver=$root/$build/tests/windows/dialog_driver.exe
+start_without_output=$root/$build/tests/windows/start_without_output.exe
 work=$root/$build/test-work
 rm -rf "$work"
 mkdir -p "$work"
@@ -82,17 +84,30 @@ case_folder() {
 
 echo "== The package"
 zip=$build/toolbridge-$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip
-check "the package $zip holds toolbridge.exe, README.md and LICENSE" \
-    test "$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')" = "LICENSE README.md toolbridge.exe "
-imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -f | tr '\n' ' ')
-check "toolbridge.exe imports only KERNEL32 and msvcrt (no runtime DLL beside it, no GUI library at start): $imports" \
-    test "$imports" = "KERNEL32.dll msvcrt.dll "
+check "the package $zip holds toolbridge.exe, toolbridge.com, README.md and LICENSE" \
+    test "$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')" = "LICENSE README.md toolbridge.com toolbridge.exe "
+for program in "$exe" "$com"; do
+    name=$(basename "$program")
+    imports=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | sort -f | tr '\n' ' ')
+    check "$name imports only KERNEL32 and msvcrt (no runtime DLL beside it, no GUI library at start): $imports" \
+        test "$imports" = "KERNEL32.dll msvcrt.dll "
+    # The icon group Explorer shows, as icotool lists it: the same images as the .ico.
+    wrestool --extract --type=14 --name=1 "$program" >"$work/$name.ico"
+    check "$name carries the toolbridge icon in 16, 24, 32, 48, 64 and 256 px" \
+        test "$(icotool --list "$work/$name.ico")" = "$(icotool --list icons/toolbridge.ico)"
+done
+# A double-click must open no console window: the GUI subsystem. Command prompts
+# wait only for console programs: the console subsystem for the .com.
+subsystem=$(bash tests/windows/pe_subsystem.sh "$exe")
+check "toolbridge.exe is a GUI program (PE subsystem: $subsystem)" test "$subsystem" = gui
+subsystem=$(bash tests/windows/pe_subsystem.sh "$com")
+check "toolbridge.com is a console program (PE subsystem: $subsystem)" test "$subsystem" = console
 
 echo "== End-to-end cases shared with Linux"
 # Under the UTF-8 code page (Wine takes it from a Unicode-only locale such as Hindi),
 # where Windows judges a table exactly as Linux does, invalid UTF-8 included.
 for cases in tests/end_to_end/cases tests/end_to_end/utf8_cases; do
-    if bash tests/end_to_end/run_cases.sh "$cases" env LC_ALL=hi_IN.UTF-8 wine "$exe"; then
+    if bash tests/end_to_end/run_cases.sh "$cases" env LC_ALL=hi_IN.UTF-8 wine "$com"; then
         pass "the shared end-to-end cases in $cases"
     else
         fail "the shared end-to-end cases in $cases"

@@ -15,6 +15,7 @@
 
 #include "dialogs/qt_desktop.hpp"
 #include "dialogs/qt_display_check.hpp"
+#include "dialogs/qt_window_icon.hpp"
 
 namespace toolbridge {
 
@@ -97,6 +98,7 @@ void lend_qt_desktop(const desktop_user& use) {
     }
     QGuiApplication::setApplicationName("toolbridge");
     QGuiApplication::setDesktopFileName("toolbridge");
+    QGuiApplication::setWindowIcon(toolbridge_window_icon());  // every dialog's title bar
     use(make_qt_desktop());
 }
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # On a real X display (Xvfb) dialog mode opens the window "Select Input PathPilot
-# CSV"; pressing Escape cancels it and the program ends with status 0.
+# CSV" with the toolbridge icon; pressing Escape cancels it and the program ends
+# with status 0.
 # Usage: opens_dialog_on_x11_test.sh PROGRAM
 set -uo pipefail
 program=$1
@@ -22,6 +23,13 @@ xvfb-run -a -s "-noreset" bash -c '
         exit 1
     fi
     echo "ok: the open dialog appeared (window $window)"
+    # The icon the window offers to the title bar and the task switcher.
+    if ! xprop -id "$window" _NET_WM_ICON | grep -q "Icon (16 x 16)"; then
+        echo "FAIL: the open dialog has no 16 px window icon"
+        kill "$pid"
+        exit 1
+    fi
+    echo "ok: the open dialog has the window icon"
     xdotool windowfocus --sync "$window" key Escape
     for _ in $(seq 600); do
         kill -0 "$pid" 2>/dev/null || break

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds and runs every test: the style check, the sanitizer build with its unit,
-# dialog and end-to-end tests, the fuzzer for a bounded time, and the Windows
-# program under Wine.
+# dialog and end-to-end tests, the Debian package of the release build, the fuzzer
+# for a bounded time, and the Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,12 @@ git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test
+
+# The release build's Debian package, checked and run as a user installs it.
+cmake --preset release >/dev/null
+cmake --build --preset release --target package
+bash tests/packaging/debian_package_test.sh \
+    "build/release/toolbridge_$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_amd64.deb" .
 
 # The fuzzer for a bounded time, on a private copy of its corpus so that the inputs
 # it discovers stay out of the repository. A crash, a sanitizer report or a broken

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what building and testing toolbridge needs on Debian 12, quietly, and
-# only what is missing, so running it again costs a second.
+# only what is missing, so running it again costs a second. Run as root (as CI
+# does) it installs directly; run as a user, through sudo, saying so first.
 set -euo pipefail
 
 packages=(
@@ -23,10 +24,18 @@ for package in "${packages[@]}"; do
     fi
 done
 if ((${#missing[@]})); then
+    as_root=()
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "Installing needs root, and sudo is not installed: run this script as root." >&2
+            exit 1
+        fi
+        echo "Not running as root: installing through sudo, which may ask for your password."
+        as_root=(sudo)
+    fi
     echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     # With the recommended packages: Wine and Qt rely on several of them (X libraries,
     # fonts) to draw the dialogs that the tests drive.
-    apt-get install -y -qq "${missing[@]}" >/dev/null
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/csv_records.hpp"
@@ -179,6 +180,47 @@ TEST(ToolLibrary, DoublesQuotesInTextAndKeepsLineBreaks) {
         row.rfind("\"T\"\"5\",\"Default preset\",\"flat end mill\",\"1/2\"\" EM\nsecond line\",",
                   0),
         0u);
+}
+
+bool is_ascii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The table's own text reaches the library unchanged, in whatever encoding it came;
+// everything the program adds (the header, the fixed data, the numbers, the names it
+// infers) is ASCII, so a library reads the same in every code page.
+TEST(ToolLibrary, AddsOnlyAsciiAroundTheTableText) {
+    std::string header;
+    append_library_header(header);
+    EXPECT_TRUE(is_ascii(header));
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<tool_record> tools = {
+        {"\xC3\x98"
+         "12",
+         "Fr\xC3\xA4ser \xC3\xB8"
+         "6 4FL CARBIDE loc:1.25 .030R",
+         3.5, 0.5, 1200},
+        {"T5",
+         "\xE2\x80\x83"
+         "BALL 99999999999999999999FL radius:.5",
+         -1e300, inf, -inf},
+        {"", "", 0, 5e-324, std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const tool_record& tool : tools) {
+        const std::vector<std::string> fields = row_fields(tool);
+        EXPECT_EQ(fields[1], tool.num);
+        EXPECT_EQ(fields[4], tool.desc);
+        for (std::size_t column = 1; column < fields.size(); ++column) {
+            const std::string& field = fields[column];
+            EXPECT_TRUE(is_ascii(field) || field == tool.num || field == tool.desc)
+                << "column " << column << " of " << tool.desc;
+        }
+    }
 }
 
 }  // namespace

@@ -84,8 +84,10 @@ case_folder() {
 
 echo "== The package"
 zip=$build/toolbridge-$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip
-check "the package $zip holds toolbridge.exe, toolbridge.com, README.md and LICENSE" \
-    test "$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')" = "LICENSE README.md toolbridge.com toolbridge.exe "
+zip_expected=$( (printf '%s\n' LICENSE README.md toolbridge.com toolbridge.exe; git ls-files docs/screenshots) |
+    LC_ALL=C sort | tr '\n' ' ')
+check "the package $zip holds toolbridge.exe, toolbridge.com, README.md with its pictures and LICENSE" \
+    test "$(cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')" = "$zip_expected"
 for program in "$exe" "$com"; do
     name=$(basename "$program")
     imports=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | sort -f | tr '\n' ' ')

@@ -12,6 +12,7 @@ packages=(
     fonts-dejavu-core                      # a font for the dialogs and their screenshots
     g++-mingw-w64-x86-64-posix wine wine64 # the Windows program and its tests
     fonts-wine imagemagick                 # readable screenshots of the dialogs under test
+    strace                                 # injected I/O faults in the end-to-end tests
 )
 
 missing=()

@@ -235,11 +235,13 @@ void write_file_atomically(const fs::path& destination,
     }
     const fs::path target = resolve_links(destination);
     if (exists) {
-        // A link that names no path, such as /proc/self/fd/N of a deleted file,
-        // leaves nothing to rename onto: the file is written as open() reaches it.
+        // A link that names no reachable path, such as /proc/self/fd/N of a deleted
+        // file, leaves nothing to rename onto: the file is written as open() reaches it.
         struct stat at_target {};
-        if (::stat(target.c_str(), &at_target) != 0 || at_target.st_dev != existing.st_dev ||
-            at_target.st_ino != existing.st_ino) {
+        if (::stat(target.c_str(), &at_target) != 0 && errno != ENOENT) {
+            fail("cannot create", destination, errno);
+        }
+        if (at_target.st_dev != existing.st_dev || at_target.st_ino != existing.st_ino) {
             write_directly(destination, produce);
             return;
         }

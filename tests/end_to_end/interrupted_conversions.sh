@@ -5,7 +5,8 @@
 # must have ended as the signal says (or with 0, when it finished first).
 # Then the same for SIGINT, SIGTERM and SIGHUP where O_TMPFILE is refused (strace
 # injects EOPNOTSUPP, as FAT and network shares answer), so that the named
-# temporary file exists and the signal handler has to remove it.
+# temporary file exists and the signal handler has to remove it; and in the
+# instant between naming the new library and renaming it, which strace stretches.
 #   interrupted_conversions.sh PROGRAM [RUNS_PER_SIGNAL]
 set -uo pipefail
 program=$(realpath "$1")
@@ -171,6 +172,29 @@ for signal in INT TERM HUP; do
         fi
         judge "no O_TMPFILE, SIG$signal ${delay}s after $temporary appeared" "$number"
     done
+done
+
+# The instant between naming the complete file and the rename that makes it the
+# library, held open for a second by strace: a signal then must remove the name.
+for signal in INT TERM HUP; do
+    number=$(kill -l "$signal")
+    prepare
+    start_conversion strace -f -qq -o /dev/null -e trace=linkat -e inject=linkat:delay_exit=1000000
+    temporary=""
+    while kill -0 "$job" 2>/dev/null && [[ -z $temporary ]]; do
+        temporary=$(cd "$folder" && ls -A | grep -F '.toolbridge-')
+    done
+    child=$(pgrep -P "$job" | head -n 1)
+    kill -s "$signal" "${child:-$job}" 2>/dev/null
+    wait "$job" 2>/dev/null
+    status=$?
+    if [[ -z $temporary ]] || ((status != 128 + number)); then
+        runs=$((runs + 1))
+        failed=$((failed + 1))
+        echo "FAIL SIG$signal between naming and renaming: status $status, temporary file seen: ${temporary:-none}"
+        continue
+    fi
+    judge "SIG$signal while $temporary waited for its rename" "$number"
 done
 
 echo "outcomes:$(tr ' ' '\n' <<<"$outcomes" | grep . | sort | uniq -c | awk '{printf " %s %s", $1, $2}')"

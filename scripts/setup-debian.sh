@@ -15,6 +15,7 @@ packages=(
     fonts-wine imagemagick                 # readable screenshots of the dialogs under test
     icoutils x11-utils                     # the icon in the Windows programs, the window icon on X11
     dpkg-dev file lintian desktop-file-utils # the Debian package: Depends, and its checks
+    strace                                 # injected I/O faults in the end-to-end tests
 )
 
 missing=()

@@ -21,10 +21,13 @@ std::string read_whole_file(const std::filesystem::path& file);
 using byte_writer = std::function<void(std::string_view)>;
 
 // Writes a new `destination` without ever leaving it half written: `produce` writes
-// into a temporary file beside it, which replaces `destination` in one rename only
-// when everything went well. On failure an existing destination keeps its old
-// content and the temporary file is removed. A symbolic link is written through to
-// its target; a device such as /dev/null is written directly.
+// into a file beside it that has no name yet where the system allows (so that no way
+// of ending the program leaves it behind), which replaces `destination` in one rename
+// only when everything went well. On failure an existing destination keeps its old
+// content and nothing else is left in its folder. A symbolic link is written through
+// to its target; an existing destination that is no regular file (a pipe, a FIFO, a
+// device such as /dev/null, also when reached through /dev/stdout) is written
+// directly.
 void write_file_atomically(const std::filesystem::path& destination,
                            const std::function<void(const byte_writer&)>& produce);
 

@@ -4,11 +4,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "platform/file_access.hpp"
+#include "platform/removal_on_signal.hpp"
 
 namespace toolbridge {
 
@@ -54,20 +56,29 @@ void write_all(int fd, std::string_view bytes, const fs::path& shown_as) {
 fs::path resolve_links(const fs::path& destination) {
     fs::path target = destination;
     for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(target, error))) {
+        struct stat link_status {};
+        if (::lstat(target.c_str(), &link_status) != 0) {
+            if (errno == ENOENT) {
+                return target;
+            }
+            fail("cannot create", destination, errno);
+        }
+        if (!S_ISLNK(link_status.st_mode)) {
             return target;
         }
-        const fs::path link = fs::read_symlink(target, error);
-        if (error) {
-            fail("cannot follow the link", destination, error.value());
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length < 0) {
+            fail("cannot follow the link", destination, errno);
         }
-        target = link.is_absolute() ? link : target.parent_path() / link;
+        link.resize(static_cast<std::size_t>(length));
+        const fs::path next(link);
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
     fail("cannot follow the link", destination, ELOOP);
 }
 
-// A name beside the target that no one else uses; O_EXCL makes sure of it.
+// A name beside the target that no one else uses; O_EXCL or link() make sure of it.
 std::string temporary_name(const fs::path& target, unsigned attempt) {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     // Built with append: g++ 12 misreads "." + string as an overlapping copy.
@@ -81,6 +92,87 @@ std::string temporary_name(const fs::path& target, unsigned attempt) {
     name.append(std::to_string(static_cast<unsigned long long>(ticks) % 1000000007ULL + attempt));
     name.append(".tmp");
     return name;
+}
+
+// A pipe, a FIFO, a terminal or a device holds no file to lose and cannot be
+// replaced by renaming (replacing /dev/null would be a disaster): it is opened and
+// written as a plain open for writing would.
+void write_directly(const fs::path& destination,
+                    const std::function<void(const byte_writer&)>& produce) {
+    descriptor out{::open(destination.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC)};
+    if (out.fd < 0) {
+        fail("cannot open", destination, errno);
+    }
+    produce([&](std::string_view bytes) { write_all(out.fd, bytes, destination); });
+    if (out.close_now() != 0) {
+        fail("cannot write", destination, errno);
+    }
+}
+
+// The new library while it is written, and the name it has so far: none at all
+// while it is an unnamed file, which no way of ending the program can leave behind.
+struct new_file {
+    descriptor out;
+    fs::path name;
+};
+
+// File systems that have no unnamed files say so in one of these ways (a kernel
+// older than O_TMPFILE reads the flag as O_DIRECTORY and answers EISDIR).
+bool refuses_unnamed_files(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
+// An unnamed file in `folder`, or none where the file system has no such thing
+// (FAT, network shares) or /proc, through which it gets its name, is missing.
+void create_unnamed(new_file& file, const fs::path& folder, const fs::path& destination) {
+    if (::access("/proc/self/fd", X_OK) != 0) {
+        return;
+    }
+    // 0666 less the umask, as for any new file; a replaced file keeps its mode.
+    file.out.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (file.out.fd < 0 && !refuses_unnamed_files(errno)) {
+        fail("cannot create", destination, errno);
+    }
+}
+
+// The old way, where there are no unnamed files: a named temporary file, which a
+// stop signal removes (SIGKILL and power cuts can still leave it).
+void create_named(new_file& file, const fs::path& folder, const fs::path& target,
+                  const fs::path& destination, removal_on_signal& removal) {
+    for (unsigned attempt = 0; file.out.fd < 0; ++attempt) {
+        const fs::path name = folder / temporary_name(target, attempt);
+        const stop_signals_held held;
+        file.out.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file.out.fd >= 0) {
+            file.name = name;
+            removal.arm(name);
+        } else if (errno != EEXIST || attempt >= 100) {
+            fail("cannot create", destination, errno);
+        }
+    }
+}
+
+// Gives the complete unnamed file its first name: the library's own when there is
+// no library yet (nothing else ever appears in the folder), otherwise a temporary
+// one beside it, for the rename that replaces the old library in one step.
+void give_name(new_file& file, const fs::path& folder, const fs::path& target,
+               const fs::path& destination, bool replacing, removal_on_signal& removal) {
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(file.out.fd);
+    for (unsigned attempt = 0; file.name.empty(); ++attempt) {
+        const bool as_library = !replacing && attempt == 0;
+        const fs::path name = as_library ? target : folder / temporary_name(target, attempt);
+        const stop_signals_held held;
+        if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            file.name = name;
+            if (!as_library) {
+                removal.arm(name);
+            }
+        } else if (errno != EEXIST || attempt >= 100) {
+            fail("cannot write", destination, errno);
+        }
+        // EEXIST for the library's own name: someone created it meanwhile, and it
+        // is replaced by a rename, as an existing library would be.
+    }
 }
 
 }  // namespace
@@ -124,65 +216,84 @@ std::string read_whole_file(const fs::path& file) {
 
 void write_file_atomically(const fs::path& destination,
                            const std::function<void(const byte_writer&)>& produce) {
-    const fs::path target = resolve_links(destination);
+    // What the destination is, links followed the way open() follows them (which
+    // includes /proc/self/fd/1, the link behind /dev/stdout, to a pipe).
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    bool exists = true;
+    if (::stat(destination.c_str(), &existing) != 0) {
+        if (errno != ENOENT) {
+            fail("cannot create", destination, errno);
+        }
+        exists = false;
+    }
     if (exists && S_ISDIR(existing.st_mode)) {
         fail("cannot write", destination, EISDIR);
     }
-    // Renaming would replace a library the user protected against writing; refuse as
-    // opening it for writing would.
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
-        fail("cannot write", destination, errno);
-    }
     if (exists && !S_ISREG(existing.st_mode)) {
-        // A device or a pipe holds no file to lose and cannot be replaced by renaming
-        // (replacing /dev/null would be a disaster): write into it directly.
-        descriptor out{::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
-        if (out.fd < 0) {
-            fail("cannot open", destination, errno);
+        write_directly(destination, produce);
+        return;
+    }
+    const fs::path target = resolve_links(destination);
+    if (exists) {
+        // A link that names no reachable path, such as /proc/self/fd/N of a deleted
+        // file, leaves nothing to rename onto: the file is written as open() reaches it.
+        struct stat at_target {};
+        if (::stat(target.c_str(), &at_target) != 0 && errno != ENOENT) {
+            fail("cannot create", destination, errno);
         }
-        produce([&](std::string_view bytes) { write_all(out.fd, bytes, destination); });
-        if (out.close_now() != 0) {
+        if (at_target.st_dev != existing.st_dev || at_target.st_ino != existing.st_ino) {
+            write_directly(destination, produce);
+            return;
+        }
+        // Renaming would replace a library the user protected against writing;
+        // refuse as opening it for writing would.
+        if (::access(target.c_str(), W_OK) != 0) {
             fail("cannot write", destination, errno);
         }
-        return;
     }
 
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path temporary;
-    descriptor out;
-    for (unsigned attempt = 0; out.fd < 0; ++attempt) {
-        temporary = folder / temporary_name(target, attempt);
-        // 0666 less the umask, as for any new file; a replaced file keeps its mode below.
-        out.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (out.fd < 0 && (errno != EEXIST || attempt >= 100)) {
-            fail("cannot create", destination, errno);
-        }
+    removal_on_signal removal;
+    new_file file;
+    create_unnamed(file, folder, destination);
+    if (file.out.fd < 0) {
+        create_named(file, folder, target, destination, removal);
     }
     try {
         if (exists) {
-            ::fchmod(out.fd, existing.st_mode & 07777);
+            ::fchmod(file.out.fd, existing.st_mode & 07777);
             // Best effort: only the owner or root may hand the file back to its owner.
-            [[maybe_unused]] const int ignored = ::fchown(out.fd, existing.st_uid, existing.st_gid);
+            [[maybe_unused]] const int ignored =
+                ::fchown(file.out.fd, existing.st_uid, existing.st_gid);
         }
-        produce([&](std::string_view bytes) { write_all(out.fd, bytes, destination); });
+        produce([&](std::string_view bytes) { write_all(file.out.fd, bytes, destination); });
         // When an old library is about to be replaced, make sure the new one is on
         // the disk first, so that a power cut can't leave an empty file in its place.
-        if (exists && ::fsync(out.fd) != 0) {
+        if (exists && ::fsync(file.out.fd) != 0) {
             fail("cannot write", destination, errno);
         }
-        if (out.close_now() != 0) {
+        if (file.name.empty()) {
+            give_name(file, folder, target, destination, exists, removal);
+        }
+        if (file.out.close_now() != 0) {
             fail("cannot write", destination, errno);
         }
-        if (::rename(temporary.c_str(), target.c_str()) != 0) {
-            fail("cannot replace", destination, errno);
+        if (file.name != target) {
+            const stop_signals_held held;
+            if (::rename(file.name.c_str(), target.c_str()) != 0) {
+                fail("cannot replace", destination, errno);
+            }
+            removal.disarm();
         }
     } catch (...) {
-        if (out.fd >= 0) {
-            out.close_now();
+        if (file.out.fd >= 0) {
+            file.out.close_now();
         }
-        ::unlink(temporary.c_str());
+        if (!file.name.empty()) {
+            const stop_signals_held held;
+            ::unlink(file.name.c_str());
+            removal.disarm();
+        }
         throw;
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_access.hpp"
+#include "platform/removal_on_console_event.hpp"
 #include "platform/windows_text.hpp"
 
 namespace toolbridge {
@@ -106,6 +107,17 @@ std::wstring temporary_name(unsigned attempt) {
            std::to_wstring(GetTickCount64() % 1000000007ULL + attempt) + L".tmp";
 }
 
+// Marks an open file to vanish when its last handle closes, or takes the mark
+// back. Until the new library is about to take the old one's place, the mark makes
+// sure that no way of ending the program (Task Manager, a crash, a power cut
+// aside) leaves the temporary file behind: Windows removes it with the handle.
+bool remove_when_closed(HANDLE opened, bool remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(opened, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 // A device such as NUL or a pipe holds no file to lose and cannot be replaced by
 // renaming: it is written into directly.
 void write_directly(const fs::path& destination,
@@ -202,24 +214,38 @@ void write_file_atomically(const fs::path& destination,
     }
 
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(L".");
+    removal_on_console_event removal;
     fs::path temporary;
     handle out(INVALID_HANDLE_VALUE);
     for (unsigned attempt = 0; !out.is_open(); ++attempt) {
         temporary = folder / temporary_name(attempt);
-        out.value = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (!out.is_open()) {
+        const console_events_held held;
+        // DELETE for the mark below; FILE_SHARE_DELETE lets a console event
+        // remove it by name while it is open.
+        out.value = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out.is_open()) {
+            removal.arm(temporary);
+        } else {
             const DWORD error = GetLastError();
             if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100) {
                 fail("cannot create", destination, error);
             }
         }
     }
+    // Best effort: a file system without the mark still has the console events.
+    const bool marked = remove_when_closed(out.value, true);
     try {
         produce([&](std::string_view bytes) { write_all(out.value, bytes, destination); });
         // When an old library is about to be replaced, make sure the new one is on
         // the disk first, so that a power cut can't leave an empty file in its place.
         if (exists && !FlushFileBuffers(out.value)) {
+            fail("cannot write", destination, GetLastError());
+        }
+        // From taking the mark back to the rename, only a console event could still
+        // come between, and it waits until the rename is done.
+        const console_events_held held;
+        if (marked && !remove_when_closed(out.value, false)) {
             fail("cannot write", destination, GetLastError());
         }
         if (!out.close_now()) {
@@ -234,11 +260,14 @@ void write_file_atomically(const fs::path& destination,
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             fail("cannot replace", destination, GetLastError());
         }
+        removal.disarm();
     } catch (...) {
         if (out.is_open()) {
             out.close_now();
         }
+        const console_events_held held;
         DeleteFileW(temporary.c_str());
+        removal.disarm();
         throw;
     }
 }

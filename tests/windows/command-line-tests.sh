@@ -223,3 +223,35 @@ check "a folder as the library fails: $(first_error_line "$folder")" \
 run_in "$folder" wine "$com" --nogui "a folder" library.csv
 check "a folder as the table fails: $(first_error_line "$folder")" \
     failed_with "$folder" "Error during conversion: cannot read a folder: it is a folder" library.csv
+
+# A conversion stopped while its temporary file is being written leaves the old
+# library and nothing else. Wine turns SIGINT into Ctrl+C for the console handler;
+# SIGTERM, SIGHUP and SIGKILL end the process without any Windows code running,
+# like Task Manager would, and the file goes with its last handle because it is
+# marked for deletion until the rename.
+folder=$(case_folder stopped)
+awk 'BEGIN {
+    printf "Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM\r\n"
+    for (tool = 1; tool <= 200000; tool++)
+        printf "%d,1/2 4FL CARBIDE loc:1.25 .015R holder %d,3.5,0.5,0,0,0\r\n", tool, tool
+}' >"$folder/table.csv"
+"$linux_exe" --nogui "$folder/table.csv" "$work/stopped_reference.csv"
+for signal in INT TERM HUP KILL; do
+    printf 'old library\r\n' >"$folder/library.csv"
+    # A shell without job control would start it with SIGINT ignored.
+    (cd "$folder" && exec env --default-signal=INT wine "$exe" --nogui table.csv library.csv) \
+        >"$folder.stdout" 2>"$folder.stderr" &
+    job=$!
+    temporary=""
+    while kill -0 "$job" 2>/dev/null && [[ -z $temporary ]]; do
+        temporary=$(cd "$folder" && ls -A | grep -F '~toolbridge-' || true)
+    done
+    sleep "0.$((RANDOM % 200))"
+    kill -s "$signal" "$job" 2>/dev/null || true
+    wait "$job" 2>/dev/null || true
+    wineserver -w
+    check "SIG$signal while ${temporary:-(no temporary file seen)} was written leaves the old or the new library, nothing else" \
+        eval '[[ -n $temporary ]] && only_files "$folder" library.csv table.csv &&
+              { [[ $(cat "$folder/library.csv") == $'"'"'old library\r'"'"' ]] || cmp -s "$work/stopped_reference.csv" "$folder/library.csv"; }'
+done
+rm -f "$work/stopped_reference.csv" "$folder/table.csv"

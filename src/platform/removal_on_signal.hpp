@@ -1,0 +1,44 @@
+#pragma once
+
+#include <signal.h>
+
+#include <filesystem>
+
+namespace toolbridge {
+
+// A named temporary file must not outlive a program that the user or the system
+// stops (Ctrl+C, SIGTERM, a closed terminal, Ctrl+\). While a removal_on_signal
+// lives, each of those signals first removes the file it was armed with, then ends
+// the program as the signal would have, so that the shell still learns how it
+// ended. A signal the program was started with ignored stays ignored.
+struct removal_on_signal {
+    removal_on_signal();
+    ~removal_on_signal();
+    removal_on_signal(const removal_on_signal&) = delete;
+    removal_on_signal& operator=(const removal_on_signal&) = delete;
+
+    // From now on a stop signal removes `file`. Call it while the signals are held
+    // (stop_signals_held), so that none lands between the file's creation and this.
+    void arm(const std::filesystem::path& file);
+    // The file is gone or has become the library: a stop signal removes nothing.
+    void disarm();
+
+    // What each stop signal did before, given back at the end. One instance at a
+    // time: the file to remove is kept where the handler can reach it.
+    struct sigaction previous[4];
+};
+
+// Holds back the stop signals for its lifetime; one that arrives meanwhile is
+// delivered when it ends. Brackets the creation, renaming or removal of a named
+// temporary file together with the arm or disarm that goes with it.
+struct stop_signals_held {
+    stop_signals_held();
+    ~stop_signals_held();
+    stop_signals_held(const stop_signals_held&) = delete;
+    stop_signals_held& operator=(const stop_signals_held&) = delete;
+
+    sigset_t previous_mask;
+    bool holding;
+};
+
+}  // namespace toolbridge

@@ -225,7 +225,7 @@ struct description_readings {
 
 description_readings check_description(std::string_view description) {
     description_readings got{infer_tool_type(description), infer_material(description),
-                             parse_flutes(description), parse_loc(description),
+                             std::string(parse_flutes(description)), parse_loc(description),
                              parse_corner_radius(description)};
     require(got.tool_type == reference_tool_type(description),
             "the tool type is the first keyword found", description);

@@ -1,13 +1,15 @@
 #include "conversion/conversion.hpp"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "conversion/table_encoding.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
+#include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
 
 namespace toolbridge {
@@ -44,30 +46,48 @@ std::size_t convert(const std::filesystem::path& input_file,
         throw conversion_error("");  // not even a header: the message has nothing to add
     }
     const std::string input_name = path_for_message(input_file);
-    if (const std::optional<std::size_t> bad = find_undecodable_byte(table)) {
-        throw conversion_error(input_name + ": " + describe_undecodable_byte(table, *bad));
+    // One pass finds both kinds of flaw; a bad byte is reported before a wide row,
+    // wherever each lies.
+    const bool utf8 = default_encoding_is_utf8();
+    const table_flaws flaws = find_table_flaws(table, utf8);
+    std::optional<std::size_t> undecodable = flaws.invalid_utf8;
+    if (!utf8) {
+        undecodable = find_byte_outside_code_page(table);
     }
-    try {
-        check_tool_table_rows(table);
-    } catch (const std::runtime_error& bad_row) {
-        throw conversion_error(input_name + ": " + bad_row.what());
+    if (undecodable) {
+        throw conversion_error(input_name + ": " + describe_undecodable_byte(table, *undecodable));
+    }
+    if (flaws.wide_row) {
+        throw conversion_error(input_name + ": " + *flaws.wide_row);
     }
 
-    // Rows are written as they are derived rather than kept as a list: the table is
+    // Rows are written as they are read rather than kept as a list: the table is
     // already in memory, and a million tools would otherwise cost their records too.
     std::size_t tool_count = 0;
     write_file_atomically(output_file, [&](const byte_writer& write) {
-        std::string buffer;
-        buffer.reserve(2 * write_chunk);
-        append_library_header(buffer);
-        tool_count = for_each_tool_record(table, [&](const tool_record& tool) {
-            append_library_row(buffer, tool);
-            if (buffer.size() >= write_chunk) {
-                write(buffer);
-                buffer.clear();
+        std::vector<char> buffer(2 * write_chunk);
+        std::size_t used = 0;
+        std::string header;
+        append_library_header(header);
+        write(header);
+        const auto memo = std::make_unique<library_rendering>();
+        tool_count = for_each_tool_row(table, [&](const tool_row& tool) {
+            const std::size_t room = library_row_bound(tool);
+            if (used + room > buffer.size()) {
+                write(std::string_view(buffer.data(), used));
+                used = 0;
+                if (room > buffer.size()) {
+                    buffer.resize(room);  // a row with a description of megabytes
+                }
+            }
+            used = static_cast<std::size_t>(write_library_row(buffer.data() + used, tool, *memo) -
+                                            buffer.data());
+            if (used >= write_chunk) {
+                write(std::string_view(buffer.data(), used));
+                used = 0;
             }
         });
-        write(buffer);
+        write(std::string_view(buffer.data(), used));
     });
     return tool_count;
 }

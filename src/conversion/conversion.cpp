@@ -1,5 +1,6 @@
 #include "conversion/conversion.hpp"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -19,6 +20,16 @@ namespace {
 // Small enough that a small library touches few fresh memory pages (each costs a
 // fault), large enough that a large one needs few write calls.
 constexpr std::size_t write_chunk = std::size_t{1} << 16;
+
+// Bytes on their way to the file; not cleared when made, so that pages never used
+// are never touched.
+struct output_buffer {
+    explicit output_buffer(std::size_t size)
+        : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+};
 
 // "line 7, column 12: byte 0xE9 is not valid text in this encoding"
 std::string describe_undecodable_byte(std::string_view text, std::size_t offset) {
@@ -65,29 +76,35 @@ std::size_t convert(const std::filesystem::path& input_file,
     // already in memory, and a million tools would otherwise cost their records too.
     std::size_t tool_count = 0;
     write_file_atomically(output_file, [&](const byte_writer& write) {
-        std::vector<char> buffer(2 * write_chunk);
-        std::size_t used = 0;
+        output_buffer buffer(2 * write_chunk);
+        const auto hand_over = [&] {
+            write(std::string_view(buffer.bytes.get(), buffer.used));
+            buffer.used = 0;
+        };
         std::string header;
         append_library_header(header);
-        write(header);
-        const auto memo = std::make_unique<library_rendering>();
+        std::memcpy(buffer.bytes.get(), header.data(), header.size());
+        buffer.used = header.size();
+        std::unique_ptr<library_rendering> memo;
         tool_count = for_each_tool_row(table, [&](const tool_row& tool) {
             const std::size_t room = library_row_bound(tool);
-            if (used + room > buffer.size()) {
-                write(std::string_view(buffer.data(), used));
-                used = 0;
-                if (room > buffer.size()) {
-                    buffer.resize(room);  // a row with a description of megabytes
+            if (buffer.used + room > buffer.capacity) {
+                hand_over();
+                if (room > buffer.capacity) {
+                    buffer = output_buffer(room);  // a row with a description of megabytes
                 }
             }
-            used = static_cast<std::size_t>(write_library_row(buffer.data() + used, tool, *memo) -
-                                            buffer.data());
-            if (used >= write_chunk) {
-                write(std::string_view(buffer.data(), used));
-                used = 0;
+            if (!memo) {
+                memo = std::make_unique<library_rendering>();
+            }
+            char* const start = buffer.bytes.get();
+            buffer.used = static_cast<std::size_t>(
+                write_library_row(start + buffer.used, tool, *memo) - start);
+            if (buffer.used >= write_chunk) {
+                hand_over();
             }
         });
-        write(std::string_view(buffer.data(), used));
+        hand_over();
     });
     return tool_count;
 }

@@ -1,5 +1,6 @@
 #include "conversion/description_rules.hpp"
 
+#include <array>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -41,6 +42,17 @@ enum keyword : unsigned {
     carbide = 1U << 10,
 };
 
+// For each byte, the lowercase letter when a keyword starts with it (in either
+// case), else 0: most bytes of a description are passed over with one look-up.
+constexpr std::array<char, 256> keyword_initials = [] {
+    std::array<char, 256> initials{};
+    for (const char letter : std::string_view("bcdefrt")) {
+        initials[static_cast<unsigned char>(letter)] = letter;
+        initials[static_cast<unsigned char>(letter - ('a' - 'A'))] = letter;
+    }
+    return initials;
+}();
+
 // Which keywords the description contains, in any letter case, found in one pass:
 // at each place only the keywords that start with the letter there are compared.
 // (A description is read for every tool; eleven separate searches through a
@@ -59,7 +71,7 @@ unsigned find_keywords(std::string_view description) {
     };
     unsigned found = 0;
     for (std::size_t at = 0; at < description.size(); ++at) {
-        switch (lower_ascii(description[at])) {
+        switch (keyword_initials[static_cast<unsigned char>(description[at])]) {
             case 'b':
                 found |= starts_here(at, "ball") ? ball : starts_here(at, "boring") ? boring : 0U;
                 break;

@@ -142,36 +142,23 @@ constexpr std::array<double, 23> exact_powers_of_ten = {
 // no underscores, no exponent, at most 15 significant digits, and a scale that one
 // exact power of ten covers. Anything else is left to the general reading.
 std::optional<decimal_digits> read_short_plain_decimal(std::string_view text) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    // Leading zeros add nothing to the significand, so every digit is simply taken;
+    // more than 19 of them could overflow and are left to the general reading.
     std::uint64_t significand = 0;
-    int significant_digits = 0;  // counted from the first non-zero digit
+    int digits = 0;
     int exponent = 0;
-    bool any_digit = false;
-    std::size_t at = 0;
-    const auto take_digit = [&](char c) {
-        any_digit = true;
-        if (significand == 0 && c == '0') {
-            return true;  // a leading zero adds nothing
-        }
-        if (++significant_digits > 19) {
-            return false;  // would overflow; far beyond 15 digits anyway
-        }
-        significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
-        return true;
-    };
-    for (; at < text.size() && is_digit(text[at]); ++at) {
-        if (!take_digit(text[at])) {
-            return std::nullopt;
-        }
+    for (; at != end && is_digit(*at); ++at, ++digits) {
+        significand = significand * 10 + static_cast<std::uint64_t>(*at - '0');
     }
-    if (at < text.size() && text[at] == '.') {
-        for (++at; at < text.size() && is_digit(text[at]); ++at) {
+    if (at != end && *at == '.') {
+        for (++at; at != end && is_digit(*at); ++at, ++digits) {
+            significand = significand * 10 + static_cast<std::uint64_t>(*at - '0');
             --exponent;
-            if (!take_digit(text[at])) {
-                return std::nullopt;
-            }
         }
     }
-    if (!any_digit || at != text.size()) {
+    if (digits == 0 || digits > 19 || at != end) {
         return std::nullopt;
     }
     if (significand == 0) {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -278,8 +277,9 @@ static_assert(numbered_in_order(), "the column table must list columns 1 to 173 
 struct row_step {
     std::size_t literal_at = 0;  // in row_plan::literals
     std::size_t literal_size = 0;
-    std::optional<value> per_tool;  // written after the literal
-    std::size_t text_slot = 0;      // the value whose text it shares (see same_text_as)
+    // The value written after the literal, by the text it shares (see same_text_as);
+    // value_count after the last literal, where the row ends.
+    std::size_t text_slot = 0;
 };
 
 // Copies are made in whole blocks of this size; the literals carry that much
@@ -330,7 +330,7 @@ row_plan make_row_plan() {
                 break;
             case column_content::kind::derived:
                 literal.push_back('"');
-                plan.steps.push_back({literal_at, literal.size() - literal_at, content.derived,
+                plan.steps.push_back({literal_at, literal.size() - literal_at,
                                       static_cast<std::size_t>(same_text_as(content.derived))});
                 literal.push_back('"');
                 literal_at = literal.size() - 1;
@@ -338,7 +338,7 @@ row_plan make_row_plan() {
         }
     }
     plan.literals += "\r\n";
-    plan.steps.push_back({literal_at, plan.literals.size() - literal_at, std::nullopt});
+    plan.steps.push_back({literal_at, plan.literals.size() - literal_at, value_count});
     plan.literals.append(copy_block, '\0');
     return plan;
 }
@@ -449,74 +449,49 @@ char* write_library_row(char* out, const tool_row& tool, library_rendering& memo
     const double feed_cutting = spindle_speed_times(nof) * feed_per_tooth;
     const double surface_speed = 3.1416 * diam * spindle_speed / 12;
 
-    // Values written more than once (the tool number four times, the diameter, the
-    // flute length and the cutting feed three or four times) are written once and
-    // then copied from where they first landed in the row.
-    std::array<std::string_view, value_count> written{};
+    // Each value's text first, in a slot of the scratch area that block copies may
+    // read past its end; then the row is literal, text, literal, text ... with no
+    // decision per column. Values in several columns (the tool number four times,
+    // the diameter, flute length and cutting feed three or four times) are rendered
+    // once.
+    std::vector<char>& scratch = memo.scratch;
+    const std::size_t scratch_size =
+        value_count * copy_block + 2 * tool.num.size() + 3 * desc.size() + 4 * copy_block;
+    if (scratch.size() < scratch_size) {
+        scratch.resize(2 * scratch_size);
+    }
+    char* slot = scratch.data();
+    std::array<std::string_view, value_count + 1> texts{};  // the last: after the row, nothing
+    const auto set = [&](value which, char* end) {
+        texts[static_cast<std::size_t>(which)] =
+            std::string_view(slot, static_cast<std::size_t>(end - slot));
+        // The next slot starts a whole block further, past what block copies touch.
+        slot += (static_cast<std::size_t>(end - slot) / copy_block + 1) * copy_block;
+    };
+    set(value::num, write_doubling_quotes(slot, tool.num));
+    set(value::tool_type, write_text(slot, tool_type));
+    set(value::desc, write_doubling_quotes(slot, desc));
+    set(value::diam, write_number(slot, tool.diam, memo.doubles));
+    set(value::lcf, write_double(slot, lcf, memo.doubles));
+    set(value::re, write_double(slot, re, memo.doubles));
+    set(value::feed_cutting, write_double(slot, feed_cutting, memo.doubles));
+    set(value::material, write_text(slot, material));
+    set(value::nof, write_text(slot, nof));
+    // nan takes the fallback too
+    set(value::oal, tool.zoff.value > 0 ? write_number(slot, tool.zoff, memo.doubles)
+                                        : write_double(slot, lcf + 1.0, memo.doubles));
+    set(value::maximum_rpm, tool.rpm.value > 0 ? write_number(slot, tool.rpm, memo.doubles) : slot);
+    set(value::surface_speed, write_double(slot, surface_speed, memo.doubles));
+    static_assert(drill_tip_angle == 118);
+    set(value::tip_angle, tool_type == "drill" ? write_text(slot, "118") : slot);
+
     const row_plan& plan = the_row_plan();
     for (const row_step& step : plan.steps) {
         out = copy_in_blocks(out, plan.literals.data() + step.literal_at, step.literal_size);
-        if (!step.per_tool) {
-            break;
+        const std::string_view text = texts[step.text_slot];
+        if (!text.empty()) {
+            out = copy_in_blocks(out, text.data(), text.size());
         }
-        std::string_view& before = written[step.text_slot];
-        char* const start = out;
-        if (!before.empty()) {
-            out = copy_in_blocks(out, before.data(), before.size());
-            continue;
-        }
-        switch (*step.per_tool) {
-            case value::num:
-                out = write_doubling_quotes(out, tool.num);
-                break;
-            case value::desc:
-                out = write_doubling_quotes(out, desc);
-                break;
-            case value::tool_type:
-                out = write_text(out, tool_type);
-                break;
-            case value::material:
-                out = write_text(out, material);
-                break;
-            case value::nof:
-                out = write_text(out, nof);
-                break;
-            case value::diam:
-            case value::sf_dm:
-                out = write_number(out, tool.diam, memo.doubles);
-                break;
-            case value::lcf:
-            case value::lb:
-                out = write_double(out, lcf, memo.doubles);
-                break;
-            case value::re:
-                out = write_double(out, re, memo.doubles);
-                break;
-            case value::feed_cutting:
-            case value::transition_feed:
-                out = write_double(out, feed_cutting, memo.doubles);
-                break;
-            case value::oal:
-                // nan takes the fallback too
-                out = tool.zoff.value > 0 ? write_number(out, tool.zoff, memo.doubles)
-                                          : write_double(out, lcf + 1.0, memo.doubles);
-                break;
-            case value::maximum_rpm:
-                if (tool.rpm.value > 0) {
-                    out = write_number(out, tool.rpm, memo.doubles);
-                }
-                break;
-            case value::surface_speed:
-                out = write_double(out, surface_speed, memo.doubles);
-                break;
-            case value::tip_angle:
-                static_assert(drill_tip_angle == 118);
-                if (tool_type == "drill") {
-                    out = write_text(out, "118");
-                }
-                break;
-        }
-        before = std::string_view(start, static_cast<std::size_t>(out - start));
     }
     return out;
 }

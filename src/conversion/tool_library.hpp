@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "conversion/numbers.hpp"
 #include "conversion/tool_record.hpp"
@@ -18,6 +19,7 @@ void append_library_header(std::string& out);
 // written so far. One per conversion; large, so better not on a small stack.
 struct library_rendering {
     double_texts doubles;
+    std::vector<char> scratch;  // the texts of one row before they are placed
 };
 
 // The most bytes that write_library_row may touch for `tool`.

@@ -236,6 +236,11 @@ char* write_shortest(char* out, bool negative, std::string_view significant, int
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
+    // Most fields have nothing around them: a printable ASCII character at each end.
+    const auto printable = [](char c) { return c > ' ' && c < 0x7f; };
+    if (!text.empty() && printable(text.front()) && printable(text.back())) {
+        return text;
+    }
     while (const std::size_t n = white_space_length(text, false)) {
         text.remove_prefix(n);
     }
@@ -333,7 +338,11 @@ char* write_decimal_digits(char* out, const decimal_digits& digits) {
                           digits.exponent + count - 1);
 }
 
-char* write_double(char* out, double value, double_texts& memo) {
+namespace {
+
+// The text of `value` from the memo, or rendered by `render` and remembered.
+template <typename Render>
+char* write_remembered(char* out, double value, double_texts& memo, const Render& render) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     constexpr int index_bits = 10;
@@ -345,11 +354,27 @@ char* write_double(char* out, double value, double_texts& memo) {
         std::memcpy(out, entry.text.data(), entry.text.size());
         return out + entry.size;
     }
-    char* const end = write_double(out, value);
+    char* const end = render(out);
     entry.bits = bits;
     entry.size = static_cast<std::uint8_t>(end - out);
     std::memcpy(entry.text.data(), out, entry.size);
     return end;
+}
+
+}  // namespace
+
+char* write_double(char* out, double value, double_texts& memo) {
+    return write_remembered(out, value, memo,
+                            [value](char* at) { return write_double(at, value); });
+}
+
+char* write_table_number(char* out, const table_number& number, double_texts& memo) {
+    // A number's text is the same whichever way it was found, so the memo holds
+    // both kinds; the table's own digits only spare std::to_chars on a miss.
+    return write_remembered(out, number.value, memo, [&number](char* at) {
+        return number.shortest ? write_decimal_digits(at, *number.shortest)
+                               : write_double(at, number.value);
+    });
 }
 
 void append_double(std::string& out, double value) {

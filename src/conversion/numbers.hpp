@@ -67,6 +67,10 @@ struct double_texts {
 // write_double through the memo: the same text, written from memory when the same
 // value was written before.
 char* write_double(char* out, double value, double_texts& memo);
+
+// The same for a number of the table, written from its own digits when it has them
+// and it is not remembered.
+char* write_table_number(char* out, const table_number& number, double_texts& memo);
 // Leading and trailing white space removed (ASCII white space and the Unicode
 // spaces when the text is UTF-8).
 std::string_view trim_white_space(std::string_view text);

@@ -362,6 +362,14 @@ char* copy_in_blocks(char* out, const char* from, std::size_t size) {
     return out + size;
 }
 
+// A Z offset is a measured length that hardly ever repeats: written from its digits
+// when it has them, it stays out of the memo, where it would only push out the
+// diameters, feeds and speeds that do repeat.
+char* write_measured_number(char* out, const table_number& number, double_texts& memo) {
+    return number.shortest ? write_decimal_digits(out, *number.shortest)
+                           : write_double(out, number.value, memo);
+}
+
 // The table's own text (tool number, description) is the only value that can hold
 // a quote to double; the derived words and numbers never do.
 char* write_doubling_quotes(char* out, std::string_view text) {
@@ -381,11 +389,6 @@ char* write_doubling_quotes(char* out, std::string_view text) {
 char* write_text(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
-}
-
-char* write_number(char* out, const table_number& number, double_texts& memo) {
-    return number.shortest ? write_decimal_digits(out, *number.shortest)
-                           : write_double(out, number.value, memo);
 }
 
 // 5000 x flutes, formed exactly and then rounded once to a double, however many
@@ -471,16 +474,17 @@ char* write_library_row(char* out, const tool_row& tool, library_rendering& memo
     set(value::num, write_doubling_quotes(slot, tool.num));
     set(value::tool_type, write_text(slot, tool_type));
     set(value::desc, write_doubling_quotes(slot, desc));
-    set(value::diam, write_number(slot, tool.diam, memo.doubles));
+    set(value::diam, write_table_number(slot, tool.diam, memo.doubles));
     set(value::lcf, write_double(slot, lcf, memo.doubles));
     set(value::re, write_double(slot, re, memo.doubles));
     set(value::feed_cutting, write_double(slot, feed_cutting, memo.doubles));
     set(value::material, write_text(slot, material));
     set(value::nof, write_text(slot, nof));
     // nan takes the fallback too
-    set(value::oal, tool.zoff.value > 0 ? write_number(slot, tool.zoff, memo.doubles)
+    set(value::oal, tool.zoff.value > 0 ? write_measured_number(slot, tool.zoff, memo.doubles)
                                         : write_double(slot, lcf + 1.0, memo.doubles));
-    set(value::maximum_rpm, tool.rpm.value > 0 ? write_number(slot, tool.rpm, memo.doubles) : slot);
+    set(value::maximum_rpm,
+        tool.rpm.value > 0 ? write_table_number(slot, tool.rpm, memo.doubles) : slot);
     set(value::surface_speed, write_double(slot, surface_speed, memo.doubles));
     static_assert(drill_tip_angle == 118);
     set(value::tip_angle, tool_type == "drill" ? write_text(slot, "118") : slot);

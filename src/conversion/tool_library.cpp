@@ -348,16 +348,19 @@ const row_plan& the_row_plan() {
     return plan;
 }
 
-// Copies `size` bytes in whole blocks: `from` must be readable and `out` writable
-// up to copy_block - 1 bytes beyond `size`. A value copied from earlier in the same
-// row may be followed, within the block, by bytes of the row being written: each
-// block is read whole before it is written, which keeps that well defined, and
-// those bytes lie past `size`.
+// Copies `size` bytes in whole blocks, at least one: `from` must be readable and
+// `out` writable a whole block beyond `size` (less one byte). What lands past `size`
+// is overwritten by the next copy or lies in the row's slack.
 char* copy_in_blocks(char* out, const char* from, std::size_t size) {
-    for (std::size_t done = 0; done < size; done += copy_block) {
+    const auto copy_block_at = [out, from](std::size_t at) {
         char block[copy_block];
-        std::memcpy(block, from + done, copy_block);
-        std::memcpy(out + done, block, copy_block);
+        std::memcpy(block, from + at, copy_block);
+        std::memcpy(out + at, block, copy_block);
+    };
+    // Most texts and many literals fit one block: it is copied without a test.
+    copy_block_at(0);
+    for (std::size_t done = copy_block; done < size; done += copy_block) {
+        copy_block_at(done);
     }
     return out + size;
 }
@@ -464,7 +467,10 @@ char* write_library_row(char* out, const tool_row& tool, library_rendering& memo
         scratch.resize(2 * scratch_size);
     }
     char* slot = scratch.data();
-    std::array<std::string_view, value_count + 1> texts{};  // the last: after the row, nothing
+    // The last text, after the row, stays empty; an empty text still has a slot to
+    // copy from.
+    std::array<std::string_view, value_count + 1> texts{};
+    texts.back() = std::string_view(scratch.data(), 0);
     const auto set = [&](value which, char* end) {
         texts[static_cast<std::size_t>(which)] =
             std::string_view(slot, static_cast<std::size_t>(end - slot));
@@ -493,9 +499,7 @@ char* write_library_row(char* out, const tool_row& tool, library_rendering& memo
     for (const row_step& step : plan.steps) {
         out = copy_in_blocks(out, plan.literals.data() + step.literal_at, step.literal_size);
         const std::string_view text = texts[step.text_slot];
-        if (!text.empty()) {
-            out = copy_in_blocks(out, text.data(), text.size());
-        }
+        out = copy_in_blocks(out, text.data(), text.size());
     }
     return out;
 }

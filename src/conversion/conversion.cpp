@@ -72,8 +72,9 @@ std::size_t convert(const std::filesystem::path& input_file,
         throw conversion_error(input_name + ": " + *flaws.wide_row);
     }
 
-    // Rows are written as they are read rather than kept as a list: the table is
-    // already in memory, and a million tools would otherwise cost their records too.
+    // Then the table is read a second time and each row written as it is read, rather
+    // than kept as a list from the first pass: a tool can take as little as ten bytes
+    // of table and a record takes more, so a list could outgrow the table itself.
     std::size_t tool_count = 0;
     write_file_atomically(output_file, [&](const byte_writer& write) {
         output_buffer buffer(2 * write_chunk);

@@ -6,6 +6,7 @@
 //   toolbridge_bench [PROGRAM]   PROGRAM defaults to the toolbridge of this build
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -93,10 +94,40 @@ process_cost convert(const bench_setup& setup, const fs::path& table, const fs::
     return run_settled({setup.program, "--nogui", table.string(), library.string()});
 }
 
-// With `against_nothing`, a do-nothing program runs between the conversions too, so
-// that the conversion's cost can be set against starting a process at that moment.
+// The median of the ratios a_i / b_i of runs made in pairs: on a busy machine each
+// pair sees the same load, which the medians of the two series alone do not.
+double median_pair_ratio(const std::vector<process_cost>& a, const std::vector<process_cost>& b) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        ratios.push_back(ratio(a[i].seconds, b[i].seconds));
+    }
+    if (ratios.empty()) {
+        return 0;
+    }
+    const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    return *middle;
+}
+
+// The work of a conversion beyond what cat pays to start a process and write the
+// same bytes, per row of the table: the part that varies with the processor.
+void print_work_per_row(const process_cost& toolbridge, const process_cost& cat, std::size_t rows) {
+    const double per_row = 1e9 / static_cast<double>(rows);
+    std::printf(
+        "  work per row beyond cat: %.0f ns wall, %.0f ns CPU (toolbridge alone: %.0f ns "
+        "wall, %.0f ns CPU)\n",
+        (toolbridge.seconds - cat.seconds) * per_row,
+        (toolbridge.cpu_seconds - cat.cpu_seconds) * per_row, toolbridge.seconds * per_row,
+        toolbridge.cpu_seconds * per_row);
+}
+
+// With `small`, a do-nothing program runs between the conversions too, so that the
+// conversion's cost can be set against starting a process at that moment, the aim
+// is a time close to cat's, and converting onto an existing library (which syncs
+// the new one to disk before it replaces the old) is measured on its own line.
 void measure_conversion(const bench_setup& setup, const char* title, std::size_t rows, int runs,
-                        bool against_nothing) {
+                        bool small) {
+    const bool against_nothing = small;
     const fs::path table = setup.folder / "table.csv";
     const fs::path library = setup.folder / "library.csv";
     const fs::path copy = setup.folder / "copy.csv";
@@ -114,11 +145,16 @@ void measure_conversion(const bench_setup& setup, const char* title, std::size_t
     std::vector<process_cost> cat_runs;
     std::vector<process_cost> dd_runs;
     std::vector<process_cost> nothing_runs;
+    std::vector<process_cost> replacing_runs;
     for (int run = 0; run < runs; ++run) {
         if (against_nothing) {
             nothing_runs.push_back(run_settled({do_nothing}));
         }
         toolbridge_runs.push_back(convert(setup, table, library));
+        if (small) {
+            replacing_runs.push_back(
+                run_settled({setup.program, "--nogui", table.string(), library.string()}));
+        }
         fs::remove(copy);
         cat_runs.push_back(run_settled({"cat", library.string()}, copy));
         fs::remove(copy);
@@ -142,13 +178,32 @@ void measure_conversion(const bench_setup& setup, const char* title, std::size_t
     print_row("dd bs=128K (copy through user space)", dd, output_bytes);
     print_ratio("ratio toolbridge / dd", toolbridge, dd);
 
+    print_work_per_row(toolbridge, cat, generated.rows);
+    if (small) {
+        const process_cost replacing = median_cost(replacing_runs);
+        print_row("toolbridge onto an existing LIBRARY", replacing, output_bytes);
+        std::printf(
+            "  (replacing syncs the new library to disk first: %.2fx cat, not part of "
+            "the aim)\n",
+            ratio(replacing.seconds, cat.seconds));
+        const double against_cat = median_pair_ratio(toolbridge_runs, cat_runs);
+        std::printf(
+            "  time aim: a new library in at most 1.2 x cat's time (median of pairs): "
+            "%.2fx: %s\n",
+            against_cat, against_cat <= 1.2 ? "met" : "NOT MET");
+    }
+
     const double memory_aim = 2 * static_cast<double>(generated.bytes) + 32 * megabyte;
     std::printf("  memory aim: peak %.2f MB under 2 x input + 32 MB = %.2f MB: %s\n",
                 megabytes(toolbridge.peak_bytes), memory_aim / megabyte,
                 static_cast<double>(toolbridge.peak_bytes) < memory_aim ? "met" : "NOT MET");
-    const double speed = ratio(cat.seconds, toolbridge.seconds);
-    std::printf("  speed aim: at least half as fast as cat: %.2f of cat's speed: %s\n", speed,
-                speed >= 0.5 ? "met" : "NOT MET");
+    if (!small) {
+        const double speed = median_pair_ratio(cat_runs, toolbridge_runs);
+        std::printf(
+            "  speed aim: at least half as fast as cat (median of pairs): %.2f of cat's "
+            "speed: %s\n",
+            speed, speed >= 0.5 ? "met" : "NOT MET");
+    }
     if (against_nothing) {
         const process_cost nothing = median_cost(nothing_runs);
         std::printf("  the conversion costs %.2fx a C++ program that does nothing (%.2f ms)\n",

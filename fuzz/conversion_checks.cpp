@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,7 +16,6 @@
 #include "conversion/csv_records.hpp"
 #include "conversion/description_rules.hpp"
 #include "conversion/numbers.hpp"
-#include "conversion/table_encoding.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
 #include "conversion/utf8_text.hpp"
@@ -30,6 +30,7 @@ namespace {
 constexpr std::size_t rows_checked = 64;
 constexpr std::size_t pieces_checked = 256;
 constexpr std::size_t bit_patterns_checked = 64;
+constexpr std::size_t plain_decimal_patterns_checked = 8;
 
 void require(bool holds, const char* rule, std::string_view detail = {}) {
     if (!holds) {
@@ -67,9 +68,7 @@ std::string lowercase(std::string_view text) {
 // --- encoding -------------------------------------------------------------------
 
 void check_encoding(std::string_view bytes) {
-    const std::optional<std::size_t> found = find_undecodable_byte(bytes);
     const std::optional<std::size_t> expected = reference_invalid_utf8(bytes);
-    require(found == expected, "the UTF-8 check finds the first byte that does not decode");
     require(find_invalid_utf8(bytes) == expected,
             "the strict UTF-8 check agrees with the reference");
 }
@@ -104,9 +103,19 @@ std::string significant_digits(std::string_view text) {
     return digits;
 }
 
-void check_rendering(double value) {
+// The text through the memo of rendered doubles, as the library's rows get it.
+std::string format_through(double value, double_texts& memo) {
+    char buffer[max_double_text];
+    return std::string(buffer, write_double(buffer, value, memo));
+}
+
+void check_rendering(double value, double_texts& memo) {
     const std::string text = format_double(value);
     require(text.size() < max_double_text, "a rendered double fits max_double_text", text);
+    // Twice: once as it is found, once as it is remembered (or as a colliding value
+    // displaced it).
+    require(format_through(value, memo) == text && format_through(value, memo) == text,
+            "a double written through the memo has the same text", text);
     if (std::isnan(value)) {
         require(text == "nan", "nan is written nan", text);
         return;
@@ -148,20 +157,60 @@ void check_rendering(double value) {
     }
 }
 
-void check_bit_patterns(std::string_view bytes) {
+void check_number(std::string_view text, double_texts& memo);
+
+// The value with 1 to 17 significant digits, written plainly (no exponent) where
+// printf does so: plain decimals of up to 15 digits take the shortest-digits path
+// of the number rule, longer ones must not.
+void check_plain_decimals_near(double value) {
+    double_texts memo;
+    for (int precision = 1; precision <= 17; ++precision) {
+        char text[400];
+        const int size = std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (size > 0 && static_cast<std::size_t>(size) < sizeof text &&
+            std::string_view(text).find_first_of("eEni") == std::string_view::npos) {
+            check_number(text, memo);
+        }
+    }
+}
+
+void check_bit_patterns(std::string_view bytes, double_texts& memo) {
     for (std::size_t at = 0, done = 0;
          at + sizeof(double) <= bytes.size() && done < bit_patterns_checked;
          at += sizeof(double), ++done) {
         double value = 0;
         std::memcpy(&value, bytes.data() + at, sizeof value);
-        check_rendering(value);
+        check_rendering(value, memo);
+        if (done < plain_decimal_patterns_checked) {
+            check_plain_decimals_near(value);
+        }
     }
 }
 
 // --- the number rule ----------------------------------------------------------------
 
-void check_number(std::string_view text) {
+// How many significant digits a plain decimal text has (leading and trailing zeros
+// aside), or nothing when it is not one: digits, at most one point, nothing else.
+std::optional<std::size_t> plain_significant_digits(std::string_view text) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos ||
+        std::count(text.begin(), text.end(), '.') > 1 || text == ".") {
+        return std::nullopt;
+    }
+    return significant_digits(text).size();
+}
+
+void check_number(std::string_view text, double_texts& memo) {
     const std::optional<double> value = parse_number(text);
+    const std::optional<table_number> number = read_table_number(text);
+    require(
+        number.has_value() == value.has_value() && (!value || same_double(number->value, *value)),
+        "reading a table number gives the value of the number rule", text);
+    if (number && number->shortest) {
+        char buffer[max_double_text];
+        const std::string from_digits(buffer, write_decimal_digits(buffer, *number->shortest));
+        require(from_digits == format_double(number->value),
+                "a number written from its table digits reads as std::to_chars writes it", text);
+    }
     const std::string_view trimmed = trim_white_space(text);
     require(trim_white_space(trimmed) == trimmed, "trimming twice changes nothing", text);
     require(value.has_value() == reference_is_number(trimmed),
@@ -197,18 +246,29 @@ void check_number(std::string_view text) {
         require(same_double(*value, expected), "a number reads as its correctly rounded value",
                 text);
     }
-    check_rendering(*value);
+    // The digits path is taken for every plain decimal of up to 15 significant digits
+    // in the normal range of doubles (here: one exact power of ten away).
+    if (const std::optional<std::size_t> digits = plain_significant_digits(unsigned_text)) {
+        if (*digits > 15) {
+            require(!number->shortest, "more than 15 significant digits are not taken as shortest",
+                    text);
+        } else if (*value != 0 && std::fabs(*value) >= 1e-7 && std::fabs(*value) < 1e7 &&
+                   unsigned_text.size() <= 19) {
+            require(number->shortest.has_value(), "a short plain decimal keeps its digits", text);
+        }
+    }
+    check_rendering(*value, memo);
 }
 
-void check_number_pieces(std::string_view bytes) {
-    check_number(bytes);
+void check_number_pieces(std::string_view bytes, double_texts& memo) {
+    check_number(bytes, memo);
     std::size_t done = 0;
     for (std::size_t start = 0; start <= bytes.size() && done < pieces_checked; ++done) {
         std::size_t end = bytes.find_first_of(",\n", start);
         if (end == std::string_view::npos) {
             end = bytes.size();
         }
-        check_number(bytes.substr(start, end - start));
+        check_number(bytes.substr(start, end - start), memo);
         start = end + 1;
     }
 }
@@ -225,7 +285,7 @@ struct description_readings {
 
 description_readings check_description(std::string_view description) {
     description_readings got{infer_tool_type(description), infer_material(description),
-                             parse_flutes(description), parse_loc(description),
+                             std::string(parse_flutes(description)), parse_loc(description),
                              parse_corner_radius(description)};
     require(got.tool_type == reference_tool_type(description),
             "the tool type is the first keyword found", description);
@@ -376,6 +436,29 @@ bool same_tool(const tool_record& a, const tool_record& b) {
            same_double(a.diam, b.diam) && same_double(a.rpm, b.rpm);
 }
 
+// The conversion writes rows from the table's own digits, through one memo of
+// rendered doubles for the whole table; each row must be the one written from the
+// bare values (every number through std::to_chars).
+void check_rows_as_converted(std::string_view bytes, const std::vector<tool_record>& tools) {
+    const auto memo = std::make_unique<library_rendering>();
+    std::size_t index = 0;
+    for_each_tool_row(bytes, [&](const tool_row& tool) {
+        require(index < tools.size(), "the rows as converted are the tools");
+        if (index >= rows_checked) {
+            return;
+        }
+        std::string converted(library_row_bound(tool), '\0');
+        converted.resize(static_cast<std::size_t>(write_library_row(converted.data(), tool, *memo) -
+                                                  converted.data()));
+        std::string from_values;
+        append_library_row(from_values, tools[index]);
+        require(converted == from_values,
+                "a row written from table digits and remembered texts is the row of the values",
+                converted);
+        ++index;
+    });
+}
+
 void check_tool_table(std::string_view bytes) {
     const std::vector<csv_record> records = read_csv_records(bytes);
     const std::vector<reference_record> expected_records = reference_csv_records(bytes);
@@ -413,6 +496,24 @@ void check_tool_table(std::string_view bytes) {
         }
     }
 
+    // The one pass that judges a table before anything is written finds the same
+    // flaws as the reference readers.
+    const std::string expected_wide =
+        too_long ? "line " + std::to_string(too_long->line) + " has " +
+                       std::to_string(too_long->fields.size()) + " fields; a tool table row has 7"
+                 : "";
+    const table_flaws widths_only = find_table_flaws(bytes, false);
+    require(!widths_only.invalid_utf8 && widths_only.wide_row.value_or("") == expected_wide,
+            "the judgement finds the first row with more than seven fields", expected_wide);
+    const table_flaws with_encoding = find_table_flaws(bytes, true);
+    const std::optional<std::size_t> invalid = reference_invalid_utf8(bytes);
+    require(with_encoding.invalid_utf8 == invalid,
+            "the judgement finds the first byte that is not UTF-8");
+    if (!invalid) {
+        require(with_encoding.wide_row.value_or("") == expected_wide,
+                "checking the encoding on the way changes nothing else", expected_wide);
+    }
+
     std::vector<tool_record> tools;
     std::size_t count = 0;
     std::optional<std::string> failure;
@@ -447,6 +548,9 @@ void check_tool_table(std::string_view bytes) {
     for (std::size_t i = 0; i < tools.size() && i < rows_checked; ++i) {
         check_row(tools[i]);
     }
+    if (!too_long) {
+        check_rows_as_converted(bytes, tools);
+    }
 }
 
 }  // namespace
@@ -455,8 +559,9 @@ void check_conversion_invariants(std::string_view bytes) {
     check_encoding(bytes);
     check_header();
     check_tool_table(bytes);
-    check_number_pieces(bytes);
-    check_bit_patterns(bytes);
+    const auto memo = std::make_unique<double_texts>();
+    check_number_pieces(bytes, *memo);
+    check_bit_patterns(bytes, *memo);
     check_description(bytes);
 }
 

@@ -1,13 +1,16 @@
 #include "conversion/conversion.hpp"
 
+#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "conversion/table_encoding.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
+#include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
 
 namespace toolbridge {
@@ -17,6 +20,16 @@ namespace {
 // Small enough that a small library touches few fresh memory pages (each costs a
 // fault), large enough that a large one needs few write calls.
 constexpr std::size_t write_chunk = std::size_t{1} << 16;
+
+// Bytes on their way to the file; not cleared when made, so that pages never used
+// are never touched.
+struct output_buffer {
+    explicit output_buffer(std::size_t size)
+        : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+};
 
 // "line 7, column 12: byte 0xE9 is not valid text in this encoding"
 std::string describe_undecodable_byte(std::string_view text, std::size_t offset) {
@@ -44,30 +57,55 @@ std::size_t convert(const std::filesystem::path& input_file,
         throw conversion_error("");  // not even a header: the message has nothing to add
     }
     const std::string input_name = path_for_message(input_file);
-    if (const std::optional<std::size_t> bad = find_undecodable_byte(table)) {
-        throw conversion_error(input_name + ": " + describe_undecodable_byte(table, *bad));
+    // One pass finds both kinds of flaw; a bad byte is reported before a wide row,
+    // wherever each lies.
+    const bool utf8 = default_encoding_is_utf8();
+    const table_flaws flaws = find_table_flaws(table, utf8);
+    std::optional<std::size_t> undecodable = flaws.invalid_utf8;
+    if (!utf8) {
+        undecodable = find_byte_outside_code_page(table);
     }
-    try {
-        check_tool_table_rows(table);
-    } catch (const std::runtime_error& bad_row) {
-        throw conversion_error(input_name + ": " + bad_row.what());
+    if (undecodable) {
+        throw conversion_error(input_name + ": " + describe_undecodable_byte(table, *undecodable));
+    }
+    if (flaws.wide_row) {
+        throw conversion_error(input_name + ": " + *flaws.wide_row);
     }
 
-    // Rows are written as they are derived rather than kept as a list: the table is
-    // already in memory, and a million tools would otherwise cost their records too.
+    // Then the table is read a second time and each row written as it is read, rather
+    // than kept as a list from the first pass: a tool can take as little as ten bytes
+    // of table and a record takes more, so a list could outgrow the table itself.
     std::size_t tool_count = 0;
     write_file_atomically(output_file, [&](const byte_writer& write) {
-        std::string buffer;
-        buffer.reserve(2 * write_chunk);
-        append_library_header(buffer);
-        tool_count = for_each_tool_record(table, [&](const tool_record& tool) {
-            append_library_row(buffer, tool);
-            if (buffer.size() >= write_chunk) {
-                write(buffer);
-                buffer.clear();
+        output_buffer buffer(2 * write_chunk);
+        const auto hand_over = [&] {
+            write(std::string_view(buffer.bytes.get(), buffer.used));
+            buffer.used = 0;
+        };
+        std::string header;
+        append_library_header(header);
+        std::memcpy(buffer.bytes.get(), header.data(), header.size());
+        buffer.used = header.size();
+        std::unique_ptr<library_rendering> memo;
+        tool_count = for_each_tool_row(table, [&](const tool_row& tool) {
+            const std::size_t room = library_row_bound(tool);
+            if (buffer.used + room > buffer.capacity) {
+                hand_over();
+                if (room > buffer.capacity) {
+                    buffer = output_buffer(room);  // a row with a description of megabytes
+                }
+            }
+            if (!memo) {
+                memo = std::make_unique<library_rendering>();
+            }
+            char* const start = buffer.bytes.get();
+            buffer.used = static_cast<std::size_t>(
+                write_library_row(start + buffer.used, tool, *memo) - start);
+            if (buffer.used >= write_chunk) {
+                hand_over();
             }
         });
-        write(buffer);
+        hand_over();
     });
     return tool_count;
 }

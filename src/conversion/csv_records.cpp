@@ -1,5 +1,13 @@
 #include "conversion/csv_records.hpp"
 
+#include <bit>
+
+#include "conversion/utf8_text.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace toolbridge {
 
 namespace {
@@ -29,76 +37,143 @@ bool is_line_break(char c) {
     return c == '\n' || c == '\r';
 }
 
-// Where the next character that matters to the field scanner is, or the end of the
-// text. A plain loop: string_view::find_first_of costs a memchr per character.
+bool is_beyond_ascii(char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Where the next character that matters to the scanner is (`special`, CR or LF, and
+// with `beyond_ascii` any byte from 0x80 up), or the end of the text. Fields are
+// short but many: sixteen bytes are looked at in one step where the processor can.
+template <bool beyond_ascii>
 std::size_t find_special(std::string_view text, std::size_t from, char special) {
-    const char* const end = text.data() + text.size();
-    const char* at = text.data() + from;
-    while (at != end && *at != special && *at != '\r' && *at != '\n') {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin + from;
+#if defined(__SSE2__)
+    const __m128i specials = _mm_set1_epi8(special);
+    const __m128i carriage_returns = _mm_set1_epi8('\r');
+    const __m128i line_feeds = _mm_set1_epi8('\n');
+    while (end - at >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, specials),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, carriage_returns),
+                                                       _mm_cmpeq_epi8(block, line_feeds)));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if constexpr (beyond_ascii) {
+            mask |= static_cast<unsigned>(_mm_movemask_epi8(block));  // the high bit of each byte
+        }
+        if (mask != 0) {
+            return static_cast<std::size_t>(at - begin) +
+                   static_cast<std::size_t>(std::countr_zero(mask));
+        }
+        at += 16;
+    }
+#endif
+    while (at != end && *at != special && !is_line_break(*at) &&
+           !(beyond_ascii && is_beyond_ascii(*at))) {
         ++at;
     }
-    return static_cast<std::size_t>(at - text.data());
+    return static_cast<std::size_t>(at - begin);
+}
+
+// The room for one more unescaped field of `record`.
+std::string& next_unescaped(csv_field_views& record) {
+    if (record.unescaped_used == record.unescaped.size()) {
+        record.unescaped.emplace_back();
+    }
+    std::string& field = record.unescaped[record.unescaped_used++];
+    field.clear();
+    return field;
+}
+
+// Reads the rest of a quoted field whose content starts at the cursor (just after
+// its opening quote), undoing doubled quotes and line breaks, with whatever follows
+// the closing quote up to the next comma or line break.
+void read_quoted_field(csv_cursor& cursor, std::string& field) {
+    const std::string_view text = cursor.text;
+    std::size_t& at = cursor.position;
+    for (;;) {
+        // Copy the run of plain characters inside the quotes in one go.
+        const std::size_t stop = find_special<false>(text, at, '"');
+        field.append(text, at, stop - at);
+        at = stop;
+        if (at >= text.size()) {
+            return;  // still open at the end of the text: the field ends here
+        }
+        if (is_line_break(text[at])) {
+            skip_line_break(cursor);
+            field.push_back('\n');
+            continue;
+        }
+        ++at;  // a quote: doubled, it stands for one; alone, it closes
+        if (at < text.size() && text[at] == '"') {
+            field.push_back('"');
+            ++at;
+            continue;
+        }
+        break;
+    }
+    // What follows a closing quote: data up to the next comma or line break.
+    const std::size_t stop = find_special<false>(text, at, ',');
+    field.append(text, at, stop - at);
+    at = stop;
 }
 
 }  // namespace
 
-bool next_csv_record(csv_cursor& cursor, csv_record& record) {
+bool next_csv_fields(csv_cursor& cursor, csv_field_views& record) {
     const std::string_view text = cursor.text;
     std::size_t& at = cursor.position;
-    std::size_t used_fields = 0;
+    record.fields.clear();
+    record.unescaped_used = 0;
     if (at >= text.size()) {
-        record.fields.clear();
         return false;
     }
     record.line = cursor.line;
     if (skip_line_break(cursor)) {
-        record.fields.clear();  // a blank line is a record with no fields
-        return true;
+        return true;  // a blank line is a record with no fields
     }
     for (;;) {
         // One field starts here.
-        if (used_fields == record.fields.size()) {
-            record.fields.emplace_back();
-        }
-        std::string& field = record.fields[used_fields++];
-        field.clear();
         if (at < text.size() && text[at] == '"') {
-            ++at;
-            for (;;) {
-                // Copy the run of plain characters inside the quotes in one go.
-                const std::size_t stop = find_special(text, at, '"');
-                field.append(text, at, stop - at);
-                at = stop;
-                if (at >= text.size()) {
-                    break;  // still open at the end of the text: the field ends here
-                }
-                if (is_line_break(text[at])) {
-                    skip_line_break(cursor);
-                    field.push_back('\n');
-                    continue;
-                }
-                ++at;  // a quote: doubled, it stands for one; alone, it closes
-                if (at < text.size() && text[at] == '"') {
-                    field.push_back('"');
-                    ++at;
-                    continue;
-                }
-                break;
+            const std::size_t content = at + 1;
+            const std::size_t stop = find_special<false>(text, content, '"');
+            const bool closes_at_once =
+                stop < text.size() && text[stop] == '"' &&
+                (stop + 1 == text.size() || text[stop + 1] == ',' || is_line_break(text[stop + 1]));
+            if (closes_at_once) {
+                // Nothing to undo: the text between the quotes is the field.
+                record.fields.push_back(text.substr(content, stop - content));
+                at = stop + 1;
+            } else {
+                std::string& field = next_unescaped(record);
+                at = content;
+                read_quoted_field(cursor, field);
+                record.fields.push_back(field);
             }
+        } else {
+            // Unquoted: data up to the next comma or line break, quotes included.
+            const std::size_t stop = find_special<false>(text, at, ',');
+            record.fields.push_back(text.substr(at, stop - at));
+            at = stop;
         }
-        // Unquoted text, or what follows a closing quote: data up to the next comma
-        // or line break, quotes included.
-        const std::size_t stop = find_special(text, at, ',');
-        field.append(text, at, stop - at);
-        at = stop;
         if (at < text.size() && text[at] == ',') {
             ++at;
             continue;
         }
         skip_line_break(cursor);
-        break;
+        return true;
     }
-    record.fields.resize(used_fields);
+}
+
+bool next_csv_record(csv_cursor& cursor, csv_record& record) {
+    csv_field_views views;
+    if (!next_csv_fields(cursor, views)) {
+        record.fields.clear();
+        return false;
+    }
+    record.line = views.line;
+    record.fields.assign(views.fields.begin(), views.fields.end());
     return true;
 }
 
@@ -110,6 +185,81 @@ std::vector<csv_record> read_csv_records(std::string_view text) {
         records.push_back(record);
     }
     return records;
+}
+
+csv_shape scan_csv_shape(std::string_view text, std::size_t allowed_fields, bool check_utf8) {
+    csv_shape shape;
+    csv_cursor cursor{text};
+    std::size_t& at = cursor.position;
+    // Moves the cursor to the next byte that matters, checking any bytes beyond
+    // ASCII on the way; false when one of them is not UTF-8.
+    const auto advance_to = [&](char special) {
+        for (;;) {
+            const std::size_t stop = check_utf8 ? find_special<true>(text, at, special)
+                                                : find_special<false>(text, at, special);
+            if (stop >= text.size() || !is_beyond_ascii(text[stop])) {
+                at = stop;
+                return true;
+            }
+            const std::size_t length = utf8_sequence_length(text, stop);
+            if (length == 0) {
+                shape.invalid_utf8 = stop;
+                return false;
+            }
+            at = stop + length;
+        }
+    };
+    bool header = true;
+    while (at < text.size()) {
+        const std::size_t line = cursor.line;
+        std::size_t fields = 0;
+        if (!skip_line_break(cursor)) {
+            for (;;) {
+                ++fields;
+                if (text[at] == '"') {
+                    ++at;
+                    for (;;) {
+                        if (!advance_to('"')) {
+                            return shape;
+                        }
+                        if (at >= text.size()) {
+                            break;
+                        }
+                        if (skip_line_break(cursor)) {
+                            continue;
+                        }
+                        ++at;  // a quote: doubled, it stands for one; alone, it closes
+                        if (at < text.size() && text[at] == '"') {
+                            ++at;
+                            continue;
+                        }
+                        break;
+                    }
+                }
+                if (!advance_to(',')) {
+                    return shape;
+                }
+                if (at < text.size() && text[at] == ',') {
+                    ++at;
+                    if (at < text.size()) {
+                        continue;
+                    }
+                    ++fields;  // a comma at the very end: one more, empty field
+                }
+                skip_line_break(cursor);
+                break;
+            }
+        }
+        if (!header && fields > allowed_fields && shape.wide_record_line == 0) {
+            shape.wide_record_line = line;
+            shape.wide_record_fields = fields;
+            if (!check_utf8) {
+                return shape;
+            }
+        }
+        header = false;
+    }
+    return shape;
 }
 
 void append_quoted_field(std::string& out, std::string_view field) {

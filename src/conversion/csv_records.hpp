@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +28,40 @@ struct csv_cursor {
     std::size_t line = 1;
 };
 
+// One record without copies: a field written plainly in the text (nearly all of
+// them) is a view into the text; a field whose quotes or line breaks had to be
+// undone is a view into `unescaped`, valid until the next record is read.
+struct csv_field_views {
+    std::vector<std::string_view> fields;
+    std::size_t line = 0;
+    std::deque<std::string> unescaped;  // a deque: its strings never move
+    std::size_t unescaped_used = 0;
+};
+
 // Fills `record` with the next record and returns true, or returns false at the end
 // of the text. `record`'s buffers are reused, so a caller looping over a large table
 // allocates almost nothing per row.
+bool next_csv_fields(csv_cursor& cursor, csv_field_views& record);
+
+// The same with the fields copied out.
 bool next_csv_record(csv_cursor& cursor, csv_record& record);
 
 // The whole text as records; convenient where tables are small.
 std::vector<csv_record> read_csv_records(std::string_view text);
+
+// What one pass over a whole text finds without keeping any field.
+struct csv_shape {
+    // The first byte that is not part of valid UTF-8, when that was checked; the
+    // pass stops there.
+    std::optional<std::size_t> invalid_utf8;
+    // The first record after the first one with more than the allowed fields.
+    std::size_t wide_record_line = 0;  // 0: there is none
+    std::size_t wide_record_fields = 0;
+};
+
+// Counts the fields of every record after the first, and with `check_utf8` checks
+// every byte as strict UTF-8 (see find_invalid_utf8) in the same pass.
+csv_shape scan_csv_shape(std::string_view text, std::size_t allowed_fields, bool check_utf8);
 
 // Appends `field` as a quoted CSV field: "..." with every quote doubled.
 void append_quoted_field(std::string& out, std::string_view field);

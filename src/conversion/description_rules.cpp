@@ -1,8 +1,10 @@
 #include "conversion/description_rules.hpp"
 
+#include <array>
 #include <charconv>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace toolbridge {
 
@@ -21,18 +23,86 @@ std::size_t end_of_digits(std::string_view text, std::size_t from) {
     return from;
 }
 
-std::string lowercase_ascii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
-    }
-    return lower;
+char lower_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-bool contains(std::string_view text, std::string_view word) {
-    return text.find(word) != std::string_view::npos;
+// The keywords that the two infer_ rules look for, one bit each.
+enum keyword : unsigned {
+    ball = 1U << 0,
+    face = 1U << 1,
+    center_drill = 1U << 2,
+    drill = 1U << 3,
+    tap = 1U << 4,
+    engrav = 1U << 5,
+    chamfer = 1U << 6,
+    dovetail = 1U << 7,
+    boring = 1U << 8,
+    reamer = 1U << 9,
+    carbide = 1U << 10,
+};
+
+// For each byte, the lowercase letter when a keyword starts with it (in either
+// case), else 0: most bytes of a description are passed over with one look-up.
+constexpr std::array<char, 256> keyword_initials = [] {
+    std::array<char, 256> initials{};
+    for (const char letter : std::string_view("bcdefrt")) {
+        initials[static_cast<unsigned char>(letter)] = letter;
+        initials[static_cast<unsigned char>(letter - ('a' - 'A'))] = letter;
+    }
+    return initials;
+}();
+
+// Which keywords the description contains, in any letter case, found in one pass:
+// at each place only the keywords that start with the letter there are compared.
+// (A description is read for every tool; eleven separate searches through a
+// lowercased copy cost several times more.)
+unsigned find_keywords(std::string_view description) {
+    const auto starts_here = [description](std::size_t at, std::string_view word) {
+        if (description.size() - at < word.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < word.size(); ++k) {
+            if (lower_ascii(description[at + k]) != word[k]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    unsigned found = 0;
+    for (std::size_t at = 0; at < description.size(); ++at) {
+        switch (keyword_initials[static_cast<unsigned char>(description[at])]) {
+            case 'b':
+                found |= starts_here(at, "ball") ? ball : starts_here(at, "boring") ? boring : 0U;
+                break;
+            case 'c':
+                found |= starts_here(at, "center drill") ? center_drill
+                         : starts_here(at, "chamfer")    ? chamfer
+                         : starts_here(at, "carbide")    ? carbide
+                                                         : 0U;
+                break;
+            case 'd':
+                found |= starts_here(at, "drill")      ? drill
+                         : starts_here(at, "dovetail") ? dovetail
+                                                       : 0U;
+                break;
+            case 'e':
+                found |= starts_here(at, "engrav") ? engrav : 0U;
+                break;
+            case 'f':
+                found |= starts_here(at, "face") ? face : 0U;
+                break;
+            case 'r':
+                found |= starts_here(at, "reamer") ? reamer : 0U;
+                break;
+            case 't':
+                found |= starts_here(at, "tap") ? tap : 0U;
+                break;
+            default:
+                break;
+        }
+    }
+    return found;
 }
 
 // Reads a matched "digits[.digits]" or ".digits" capture. The captures are plain
@@ -50,44 +120,39 @@ double read_capture(std::string_view capture) {
 
 }  // namespace
 
+tool_kind infer_tool_kind(std::string_view description) {
+    const unsigned found = find_keywords(description);
+    const std::string_view material = (found & carbide) != 0 ? "carbide" : "hss";
+    // Order matters: the first keyword in this list decides ("ball drill" is a ball
+    // end mill).
+    static constexpr std::pair<unsigned, std::string_view> types[] = {
+        {ball, "ball end mill"},
+        {face, "face mill"},
+        {center_drill, "spot drill"},
+        {drill, "drill"},
+        {tap, "tap"},
+        {engrav | chamfer, "chamfer mill"},
+        {dovetail, "dovetail mill"},
+        {boring, "boring bar"},
+        {reamer, "reamer"},
+    };
+    for (const auto& [keywords, type] : types) {
+        if ((found & keywords) != 0) {
+            return {type, material};
+        }
+    }
+    return {"flat end mill", material};
+}
+
 std::string_view infer_tool_type(std::string_view description) {
-    const std::string lower = lowercase_ascii(description);
-    // Order matters: the first keyword found decides ("ball drill" is a ball end mill).
-    if (contains(lower, "ball")) {
-        return "ball end mill";
-    }
-    if (contains(lower, "face")) {
-        return "face mill";
-    }
-    if (contains(lower, "center drill")) {
-        return "spot drill";
-    }
-    if (contains(lower, "drill")) {
-        return "drill";
-    }
-    if (contains(lower, "tap")) {
-        return "tap";
-    }
-    if (contains(lower, "engrav") || contains(lower, "chamfer")) {
-        return "chamfer mill";
-    }
-    if (contains(lower, "dovetail")) {
-        return "dovetail mill";
-    }
-    if (contains(lower, "boring")) {
-        return "boring bar";
-    }
-    if (contains(lower, "reamer")) {
-        return "reamer";
-    }
-    return "flat end mill";
+    return infer_tool_kind(description).tool_type;
 }
 
 std::string_view infer_material(std::string_view description) {
-    return contains(lowercase_ascii(description), "carbide") ? "carbide" : "hss";
+    return infer_tool_kind(description).material;
 }
 
-std::string parse_flutes(std::string_view description) {
+std::string_view parse_flutes(std::string_view description) {
     // A run of digits can only be followed by a letter at its end, so the leftmost
     // match is the first whole run that a flute letter follows.
     std::size_t at = 0;
@@ -102,9 +167,8 @@ std::string parse_flutes(std::string_view description) {
             if (letter == 'f' || letter == 'l' || letter == 'F' || letter == 'L') {
                 std::string_view digits = description.substr(at, end - at);
                 const std::size_t significant = digits.find_first_not_of('0');
-                return std::string(significant == std::string_view::npos
-                                       ? std::string_view("0")
-                                       : digits.substr(significant));
+                return significant == std::string_view::npos ? std::string_view("0")
+                                                             : digits.substr(significant);
             }
         }
         at = end;

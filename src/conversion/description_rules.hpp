@@ -15,10 +15,18 @@ std::string_view infer_tool_type(std::string_view description);
 // "carbide" or "hss".
 std::string_view infer_material(std::string_view description);
 
+// Both of the above from one reading of the description.
+struct tool_kind {
+    std::string_view tool_type;
+    std::string_view material;
+};
+tool_kind infer_tool_kind(std::string_view description);
+
 // The first run of digits followed at once by f, l, F or L ("4FL", "2F", "6L"),
 // else 4. The count is returned as its decimal digits without leading zeros, so a
-// count of any length stays exact ("007F" gives "7", "0F" gives "0").
-std::string parse_flutes(std::string_view description);
+// count of any length stays exact ("007F" gives "7", "0F" gives "0"). The digits
+// are a view into the description (or a constant).
+std::string_view parse_flutes(std::string_view description);
 
 // The first "loc:" followed at once by digits, an optional point and more digits
 // ("loc:1.25"), else 0.0.

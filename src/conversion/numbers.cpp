@@ -1,8 +1,10 @@
 #include "conversion/numbers.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -131,95 +133,78 @@ bool decimal_overflows(std::string_view plain) {
     return first_digit_power + exponent > 0;
 }
 
-}  // namespace
+// The powers of ten that a double holds exactly.
+constexpr std::array<double, 23> exact_powers_of_ten = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-std::string_view trim_white_space(std::string_view text) {
-    while (const std::size_t n = white_space_length(text, false)) {
-        text.remove_prefix(n);
-    }
-    while (const std::size_t n = white_space_length(text, true)) {
-        text.remove_suffix(n);
-    }
-    return text;
-}
-
-std::optional<double> parse_number(std::string_view text) {
-    text = trim_white_space(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    double value = 0;
-    if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity")) {
-        value = std::numeric_limits<double>::infinity();
-    } else if (equals_ignoring_case(text, "nan")) {
-        value = std::numeric_limits<double>::quiet_NaN();
-    } else {
-        std::string plain;
-        if (!copy_decimal_without_underscores(text, plain)) {
-            return std::nullopt;
-        }
-        const char* end = plain.data() + plain.size();
-        const auto [stop, error] = std::from_chars(plain.data(), end, value);
-        if (error == std::errc::result_out_of_range) {
-            value = decimal_overflows(plain) ? std::numeric_limits<double>::infinity() : 0.0;
-        } else if (error != std::errc() || stop != end) {
-            return std::nullopt;
-        }
-    }
-    return negative ? -value : value;
-}
-
-char* write_double(char* out, double value) {
-    const auto put = [&out](std::string_view text) {
-        for (char c : text) {
-            *out++ = c;
-        }
-    };
-    if (std::isnan(value)) {
-        put("nan");
-        return out;
-    }
-    if (std::isinf(value)) {
-        put(value < 0 ? "-inf" : "inf");
-        return out;
-    }
-    // The shortest round-trip digits, in scientific form: [-]d[.ddd]e[+-]xx
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    if (scientific.front() == '-') {
-        *out++ = '-';
-        scientific.remove_prefix(1);
-    }
-    const std::size_t e = scientific.find('e');
+// The common shape of a table's numbers: digits with an optional point and fraction,
+// no underscores, no exponent, at most 15 significant digits, and a scale that one
+// exact power of ten covers. Anything else is left to the general reading.
+std::optional<decimal_digits> read_short_plain_decimal(std::string_view text) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    // Leading zeros add nothing to the significand, so every digit is simply taken;
+    // more than 19 of them could overflow and are left to the general reading.
+    std::uint64_t significand = 0;
+    int digits = 0;
     int exponent = 0;
-    const char* exponent_digits = scientific.data() + e + 1;
-    const bool negative_exponent = *exponent_digits == '-';
-    for (++exponent_digits; exponent_digits != scientific.data() + scientific.size();
-         ++exponent_digits) {
-        exponent = exponent * 10 + (*exponent_digits - '0');
+    for (; at != end && is_digit(*at); ++at, ++digits) {
+        significand = significand * 10 + static_cast<std::uint64_t>(*at - '0');
     }
-    char digits[32];
-    std::size_t digit_count = 0;
-    for (char c : scientific.substr(0, e)) {
-        if (c != '.') {
-            digits[digit_count++] = c;
+    if (at != end && *at == '.') {
+        for (++at; at != end && is_digit(*at); ++at, ++digits) {
+            significand = significand * 10 + static_cast<std::uint64_t>(*at - '0');
+            --exponent;
         }
     }
-    const std::string_view significant(digits, digit_count);
+    if (digits == 0 || digits > 19 || at != end) {
+        return std::nullopt;
+    }
+    if (significand == 0) {
+        return decimal_digits{};
+    }
+    while (significand % 10 == 0) {
+        significand /= 10;
+        ++exponent;
+    }
+    if (significand >= 1'000'000'000'000'000 || exponent < -22 || exponent > 22) {
+        return std::nullopt;
+    }
+    return decimal_digits{significand, exponent, false};
+}
 
-    if (negative_exponent && exponent <= 4) {
+// significand x 10^exponent, correctly rounded: both factors are exact doubles (the
+// significand is below 2^53), so the one multiplication or division rounds once.
+double value_of(const decimal_digits& digits) {
+    const auto significand = static_cast<double>(digits.significand);
+    const double value =
+        digits.exponent >= 0
+            ? significand * exact_powers_of_ten[static_cast<std::size_t>(digits.exponent)]
+            : significand / exact_powers_of_ten[static_cast<std::size_t>(-digits.exponent)];
+    return digits.negative ? -value : value;
+}
+
+// Writes [-]digits as the library wants them, given the power of ten of the first
+// digit: positional for -4..15 with at least one digit after the point, else
+// d[.ddd]e[+-]xx.
+char* write_shortest(char* out, bool negative, std::string_view significant, int exponent) {
+    const auto put = [&out](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    if (negative) {
+        *out++ = '-';
+    }
+    if (exponent < 0 && exponent >= -4) {
         put("0.");
-        for (int zeros = exponent - 1; zeros > 0; --zeros) {
+        for (int zeros = -exponent - 1; zeros > 0; --zeros) {
             *out++ = '0';
         }
         put(significant);
         return out;
     }
-    if (!negative_exponent && exponent <= 15) {
+    if (exponent >= 0 && exponent <= 15) {
         const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
         if (significant.size() <= integer_digits) {
             put(significant);
@@ -240,11 +225,156 @@ char* write_double(char* out, double value) {
         put(significant.substr(1));
     }
     *out++ = 'e';
-    *out++ = negative_exponent ? '-' : '+';
-    if (exponent < 10) {
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) {
         *out++ = '0';
     }
-    return std::to_chars(out, out + 8, exponent).ptr;
+    return std::to_chars(out, out + 8, magnitude).ptr;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+    // Most fields have nothing around them: a printable ASCII character at each end.
+    const auto printable = [](char c) { return c > ' ' && c < 0x7f; };
+    if (!text.empty() && printable(text.front()) && printable(text.back())) {
+        return text;
+    }
+    while (const std::size_t n = white_space_length(text, false)) {
+        text.remove_prefix(n);
+    }
+    while (const std::size_t n = white_space_length(text, true)) {
+        text.remove_suffix(n);
+    }
+    return text;
+}
+
+std::optional<table_number> read_table_number(std::string_view text) {
+    text = trim_white_space(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (std::optional<decimal_digits> digits = read_short_plain_decimal(text)) {
+        digits->negative = negative;
+        return table_number{value_of(*digits), digits};
+    }
+    double value = 0;
+    if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity")) {
+        value = std::numeric_limits<double>::infinity();
+    } else if (equals_ignoring_case(text, "nan")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        std::string plain;
+        if (!copy_decimal_without_underscores(text, plain)) {
+            return std::nullopt;
+        }
+        const char* end = plain.data() + plain.size();
+        const auto [stop, error] = std::from_chars(plain.data(), end, value);
+        if (error == std::errc::result_out_of_range) {
+            value = decimal_overflows(plain) ? std::numeric_limits<double>::infinity() : 0.0;
+        } else if (error != std::errc() || stop != end) {
+            return std::nullopt;
+        }
+    }
+    return table_number{negative ? -value : value, std::nullopt};
+}
+
+std::optional<double> parse_number(std::string_view text) {
+    const std::optional<table_number> number = read_table_number(text);
+    if (!number) {
+        return std::nullopt;
+    }
+    return number->value;
+}
+
+char* write_double(char* out, double value) {
+    if (std::isnan(value)) {
+        std::memcpy(out, "nan", 3);
+        return out + 3;
+    }
+    if (std::isinf(value)) {
+        const std::string_view text = value < 0 ? "-inf" : "inf";
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    }
+    // The shortest round-trip digits, in scientific form: [-]d[.ddd]e[+-]xx
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const bool negative = scientific.front() == '-';
+    if (negative) {
+        scientific.remove_prefix(1);
+    }
+    const std::size_t e = scientific.find('e');
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1),
+                    scientific.data() + scientific.size(), exponent);
+    char digits[32];
+    std::size_t digit_count = 0;
+    for (char c : scientific.substr(0, e)) {
+        if (c != '.') {
+            digits[digit_count++] = c;
+        }
+    }
+    return write_shortest(out, negative, std::string_view(digits, digit_count), exponent);
+}
+
+char* write_decimal_digits(char* out, const decimal_digits& digits) {
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* first = end;
+    std::uint64_t rest = digits.significand;
+    do {
+        *--first = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    const auto count = static_cast<int>(end - first);
+    return write_shortest(out, digits.negative,
+                          std::string_view(first, static_cast<std::size_t>(count)),
+                          digits.exponent + count - 1);
+}
+
+namespace {
+
+// The text of `value` from the memo, or rendered by `render` and remembered.
+template <typename Render>
+char* write_remembered(char* out, double value, double_texts& memo, const Render& render) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    constexpr int index_bits = 10;
+    static_assert(std::tuple_size_v<decltype(memo.entries)> == std::size_t{1} << index_bits);
+    double_texts::entry& entry =
+        memo.entries[((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL) >> (64 - index_bits)];
+    if (entry.size != 0 && entry.bits == bits) {
+        // The whole slot: one fixed-size copy, within the max_double_text the caller has.
+        std::memcpy(out, entry.text.data(), entry.text.size());
+        return out + entry.size;
+    }
+    char* const end = render(out);
+    entry.bits = bits;
+    entry.size = static_cast<std::uint8_t>(end - out);
+    std::memcpy(entry.text.data(), out, entry.size);
+    return end;
+}
+
+}  // namespace
+
+char* write_double(char* out, double value, double_texts& memo) {
+    return write_remembered(out, value, memo,
+                            [value](char* at) { return write_double(at, value); });
+}
+
+char* write_table_number(char* out, const table_number& number, double_texts& memo) {
+    // A number's text is the same whichever way it was found, so the memo holds
+    // both kinds; the table's own digits only spare std::to_chars on a miss.
+    return write_remembered(out, number.value, memo, [&number](char* at) {
+        return number.shortest ? write_decimal_digits(at, *number.shortest)
+                               : write_double(at, number.value);
+    });
 }
 
 void append_double(std::string& out, double value) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,27 @@ namespace toolbridge {
 // Values too large for a double read as infinity, too small as zero.
 std::optional<double> parse_number(std::string_view text);
 
+// A decimal value as significand x 10^exponent, the significand without trailing
+// zeros (zero is significand 0).
+struct decimal_digits {
+    std::uint64_t significand = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+// A number of the table together with its digits when its text already holds the
+// shortest digits that read back as its value: a plain decimal ("4.0519", "-.50",
+// "1200") of at most 15 significant digits. Any two such decimals read as different
+// doubles (a double carries 15 decimal digits), so no shorter text can name the
+// same double, and the digits of the text are the ones the library wants.
+struct table_number {
+    double value = 0;
+    std::optional<decimal_digits> shortest;
+};
+
+// The number rule as parse_number, keeping the shortest digits where the text has them.
+std::optional<table_number> read_table_number(std::string_view text);
+
 // Writes a double the way the tool library expects: the shortest digits that read
 // back as the same value, positional for decimal exponents -4..15 with at least one
 // digit after the point ("40.0", "0.0001"), exponent form otherwise ("1e-05",
@@ -23,6 +46,31 @@ std::string format_double(double value);
 // The same into a buffer of at least max_double_text bytes; returns the end.
 inline constexpr std::size_t max_double_text = 32;
 char* write_double(char* out, double value);
+
+// Writes `digits` as write_double writes the double they name; only for digits that
+// read_table_number found to be shortest.
+char* write_decimal_digits(char* out, const decimal_digits& digits);
+
+// The texts of doubles written recently. A library repeats the same diameters,
+// lengths, feeds and speeds in row after row, and finding the shortest digits of a
+// double costs far more than remembering them. Direct-mapped on the value's bits;
+// one per conversion.
+struct double_texts {
+    struct entry {
+        std::uint64_t bits = 0;
+        std::uint8_t size = 0;  // 0: nothing remembered here yet
+        std::array<char, max_double_text - 1> text{};
+    };
+    std::array<entry, 1024> entries{};
+};
+
+// write_double through the memo: the same text, written from memory when the same
+// value was written before.
+char* write_double(char* out, double value, double_texts& memo);
+
+// The same for a number of the table, written from its own digits when it has them
+// and it is not remembered.
+char* write_table_number(char* out, const table_number& number, double_texts& memo);
 // Leading and trailing white space removed (ASCII white space and the Unicode
 // spaces when the text is UTF-8).
 std::string_view trim_white_space(std::string_view text);

@@ -3,8 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <optional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -270,20 +271,46 @@ constexpr bool numbered_in_order() {
 static_assert(numbered_in_order(), "the column table must list columns 1 to 173 in order");
 
 // A row is mostly fixed text. The plan holds it as literal stretches (quotes and
-// commas included) with the per-tool values between them, so writing a row is a
-// handful of copies rather than 173 small formatting steps.
+// commas included, up to and from the quotes around each per-tool value) kept one
+// after the other in one string, so writing a row is a handful of block copies
+// rather than 173 small formatting steps.
 struct row_step {
-    std::string literal_before;
-    std::optional<value> per_tool;
-    // Only the table's own text (tool number, description) can hold a quote to
-    // double; the derived words and numbers are copied as they are.
-    bool may_hold_quotes = false;
+    std::size_t literal_at = 0;  // in row_plan::literals
+    std::size_t literal_size = 0;
+    // The value written after the literal, by the text it shares (see same_text_as);
+    // value_count after the last literal, where the row ends.
+    std::size_t text_slot = 0;
 };
 
-std::vector<row_step> make_row_plan() {
-    std::vector<row_step> plan;
-    std::string literal;
+// Copies are made in whole blocks of this size; the literals carry that much
+// padding, and a row's room (library_row_bound) that much slack.
+constexpr std::size_t copy_block = 32;
+
+// The body length is the flute length, the shaft diameter the diameter and the
+// transition feed the cutting feed: each pair shares one text.
+value same_text_as(value which) {
+    switch (which) {
+        case value::lb:
+            return value::lcf;
+        case value::sf_dm:
+            return value::diam;
+        case value::transition_feed:
+            return value::feed_cutting;
+        default:
+            return which;
+    }
+}
+
+struct row_plan {
+    std::string literals;
+    std::vector<row_step> steps;
+};
+
+row_plan make_row_plan() {
+    row_plan plan;
+    std::size_t literal_at = 0;
     for (const column& col : columns) {
+        std::string& literal = plan.literals;
         if (col.number > 1) {
             literal.push_back(',');
         }
@@ -302,20 +329,69 @@ std::vector<row_step> make_row_plan() {
                 append_quoted_field(literal, format_double(content.real));
                 break;
             case column_content::kind::derived:
-                plan.push_back({literal, content.derived,
-                                content.derived == value::num || content.derived == value::desc});
-                literal.clear();
+                literal.push_back('"');
+                plan.steps.push_back({literal_at, literal.size() - literal_at,
+                                      static_cast<std::size_t>(same_text_as(content.derived))});
+                literal.push_back('"');
+                literal_at = literal.size() - 1;
                 break;
         }
     }
-    literal += "\r\n";
-    plan.push_back({literal, std::nullopt});
+    plan.literals += "\r\n";
+    plan.steps.push_back({literal_at, plan.literals.size() - literal_at, value_count});
+    plan.literals.append(copy_block, '\0');
     return plan;
 }
 
-const std::vector<row_step>& row_plan() {
-    static const std::vector<row_step> plan = make_row_plan();
+const row_plan& the_row_plan() {
+    static const row_plan plan = make_row_plan();
     return plan;
+}
+
+// Copies `size` bytes in whole blocks, at least one: `from` must be readable and
+// `out` writable a whole block beyond `size` (less one byte). What lands past `size`
+// is overwritten by the next copy or lies in the row's slack.
+char* copy_in_blocks(char* out, const char* from, std::size_t size) {
+    const auto copy_block_at = [out, from](std::size_t at) {
+        char block[copy_block];
+        std::memcpy(block, from + at, copy_block);
+        std::memcpy(out + at, block, copy_block);
+    };
+    // Most texts and many literals fit one block: it is copied without a test.
+    copy_block_at(0);
+    for (std::size_t done = copy_block; done < size; done += copy_block) {
+        copy_block_at(done);
+    }
+    return out + size;
+}
+
+// A Z offset is a measured length that hardly ever repeats: written from its digits
+// when it has them, it stays out of the memo, where it would only push out the
+// diameters, feeds and speeds that do repeat.
+char* write_measured_number(char* out, const table_number& number, double_texts& memo) {
+    return number.shortest ? write_decimal_digits(out, *number.shortest)
+                           : write_double(out, number.value, memo);
+}
+
+// The table's own text (tool number, description) is the only value that can hold
+// a quote to double; the derived words and numbers never do.
+char* write_doubling_quotes(char* out, std::string_view text) {
+    if (std::memchr(text.data(), '"', text.size()) == nullptr) {
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    }
+    for (char c : text) {
+        *out++ = c;
+        if (c == '"') {
+            *out++ = '"';
+        }
+    }
+    return out;
+}
+
+char* write_text(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 // 5000 x flutes, formed exactly and then rounded once to a double, however many
@@ -356,70 +432,89 @@ void append_library_header(std::string& out) {
     out += "\r\n";
 }
 
-void append_library_row(std::string& out, const tool_record& tool) {
+std::size_t library_row_bound(const tool_row& tool) {
+    // Each value at most as long as its longest text (a number's, or its quotes
+    // doubled), the flute digits no longer than the description, and the slack of
+    // the block copies.
+    constexpr std::size_t per_tool_values = 16;
+    return the_row_plan().literals.size() + per_tool_values * max_double_text + copy_block +
+           8 * tool.num.size() + 3 * tool.desc.size();
+}
+
+char* write_library_row(char* out, const tool_row& tool, library_rendering& memo) {
     // The derived values, in the order their arithmetic is defined.
-    const std::string_view tool_type = infer_tool_type(tool.desc);
-    const std::string_view material = infer_material(tool.desc);
-    const std::string nof = parse_flutes(tool.desc);
-    double lcf = parse_loc(tool.desc);
+    const std::string_view desc = tool.desc;
+    const double diam = tool.diam.value;
+    const auto [tool_type, material] = infer_tool_kind(desc);
+    const std::string_view nof = parse_flutes(desc);
+    double lcf = parse_loc(desc);
     if (lcf == 0.0) {
-        lcf = tool.diam * 3;
+        lcf = diam * 3;
     }
-    const double oal = tool.zoff > 0 ? tool.zoff : lcf + 1.0;  // nan takes the fallback too
-    const double re = tool_type == "ball end mill" ? tool.diam / 2 : parse_corner_radius(tool.desc);
+    const double re = tool_type == "ball end mill" ? diam / 2 : parse_corner_radius(desc);
     const double feed_cutting = spindle_speed_times(nof) * feed_per_tooth;
-    const double surface_speed = 3.1416 * tool.diam * spindle_speed / 12;
+    const double surface_speed = 3.1416 * diam * spindle_speed / 12;
 
-    std::array<std::string_view, value_count> texts{};
-    std::array<std::array<char, max_double_text>, value_count> numbers{};
-    const auto set = [&texts](value which, std::string_view content) {
-        texts[static_cast<std::size_t>(which)] = content;
-    };
-    const auto set_double = [&](value which, double number) {
-        char* start = numbers[static_cast<std::size_t>(which)].data();
-        set(which,
-            std::string_view(start, static_cast<std::size_t>(write_double(start, number) - start)));
-    };
-    // The body length is the flute length, the shaft diameter the diameter and the
-    // transition feed the cutting feed: each pair shares one rendering.
-    const auto share = [&](value which, value same_as) {
-        set(which, texts[static_cast<std::size_t>(same_as)]);
-    };
-    set(value::num, tool.num);
-    set(value::tool_type, tool_type);
-    set(value::desc, tool.desc);
-    set_double(value::diam, tool.diam);
-    set_double(value::lcf, lcf);
-    share(value::lb, value::lcf);
-    set_double(value::re, re);
-    set_double(value::feed_cutting, feed_cutting);
-    set(value::material, material);
-    set(value::nof, nof);
-    set_double(value::oal, oal);
-    if (tool.rpm > 0) {
-        set_double(value::maximum_rpm, tool.rpm);
+    // Each value's text first, in a slot of the scratch area that block copies may
+    // read past its end; then the row is literal, text, literal, text ... with no
+    // decision per column. Values in several columns (the tool number four times,
+    // the diameter, flute length and cutting feed three or four times) are rendered
+    // once.
+    std::vector<char>& scratch = memo.scratch;
+    const std::size_t scratch_size =
+        value_count * copy_block + 2 * tool.num.size() + 3 * desc.size() + 4 * copy_block;
+    if (scratch.size() < scratch_size) {
+        scratch.resize(2 * scratch_size);
     }
-    share(value::sf_dm, value::diam);
-    set_double(value::surface_speed, surface_speed);
-    share(value::transition_feed, value::feed_cutting);
-    if (tool_type == "drill") {
-        set(value::tip_angle, "118");
-        static_assert(drill_tip_angle == 118);
-    }
+    char* slot = scratch.data();
+    // The last text, after the row, stays empty; an empty text still has a slot to
+    // copy from.
+    std::array<std::string_view, value_count + 1> texts{};
+    texts.back() = std::string_view(scratch.data(), 0);
+    const auto set = [&](value which, char* end) {
+        texts[static_cast<std::size_t>(which)] =
+            std::string_view(slot, static_cast<std::size_t>(end - slot));
+        // The next slot starts a whole block further, past what block copies touch.
+        slot += (static_cast<std::size_t>(end - slot) / copy_block + 1) * copy_block;
+    };
+    set(value::num, write_doubling_quotes(slot, tool.num));
+    set(value::tool_type, write_text(slot, tool_type));
+    set(value::desc, write_doubling_quotes(slot, desc));
+    set(value::diam, write_table_number(slot, tool.diam, memo.doubles));
+    set(value::lcf, write_double(slot, lcf, memo.doubles));
+    set(value::re, write_double(slot, re, memo.doubles));
+    set(value::feed_cutting, write_double(slot, feed_cutting, memo.doubles));
+    set(value::material, write_text(slot, material));
+    set(value::nof, write_text(slot, nof));
+    // nan takes the fallback too
+    set(value::oal, tool.zoff.value > 0 ? write_measured_number(slot, tool.zoff, memo.doubles)
+                                        : write_double(slot, lcf + 1.0, memo.doubles));
+    set(value::maximum_rpm,
+        tool.rpm.value > 0 ? write_table_number(slot, tool.rpm, memo.doubles) : slot);
+    set(value::surface_speed, write_double(slot, surface_speed, memo.doubles));
+    static_assert(drill_tip_angle == 118);
+    set(value::tip_angle, tool_type == "drill" ? write_text(slot, "118") : slot);
 
-    for (const row_step& step : row_plan()) {
-        out += step.literal_before;
-        if (step.per_tool) {
-            const std::string_view text = texts[static_cast<std::size_t>(*step.per_tool)];
-            if (step.may_hold_quotes) {
-                append_quoted_field(out, text);
-            } else {
-                out.push_back('"');
-                out += text;
-                out.push_back('"');
-            }
-        }
+    const row_plan& plan = the_row_plan();
+    for (const row_step& step : plan.steps) {
+        out = copy_in_blocks(out, plan.literals.data() + step.literal_at, step.literal_size);
+        const std::string_view text = texts[step.text_slot];
+        out = copy_in_blocks(out, text.data(), text.size());
     }
+    return out;
+}
+
+void append_library_row(std::string& out, const tool_record& tool) {
+    const tool_row row{tool.num,
+                       tool.desc,
+                       {tool.zoff, std::nullopt},
+                       {tool.diam, std::nullopt},
+                       {tool.rpm, std::nullopt}};
+    const auto memo = std::make_unique<library_rendering>();
+    const std::size_t start = out.size();
+    out.resize(start + library_row_bound(row));
+    char* const end = write_library_row(out.data() + start, row, *memo);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace toolbridge

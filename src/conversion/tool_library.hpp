@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
+#include "conversion/numbers.hpp"
 #include "conversion/tool_record.hpp"
 
 namespace toolbridge {
@@ -11,6 +14,20 @@ inline constexpr int library_column_count = 173;
 
 // Appends the header record, CR LF included.
 void append_library_header(std::string& out);
+
+// What writing rows remembers from one row to the next: the texts of the doubles
+// written so far. One per conversion; large, so better not on a small stack.
+struct library_rendering {
+    double_texts doubles;
+    std::vector<char> scratch;  // the texts of one row before they are placed
+};
+
+// The most bytes that write_library_row may touch for `tool`.
+std::size_t library_row_bound(const tool_row& tool);
+
+// Writes the library record of one tool, CR LF included, into `out`, which has room
+// for library_row_bound(tool) bytes, and returns the end of the record.
+char* write_library_row(char* out, const tool_row& tool, library_rendering& memo);
 
 // Appends the library record of one tool, CR LF included.
 void append_library_row(std::string& out, const tool_record& tool);

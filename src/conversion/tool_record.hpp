@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "conversion/numbers.hpp"
 
 namespace toolbridge {
 
@@ -11,6 +14,16 @@ struct tool_record {
     double zoff = 0;   // Z offset: the tool length
     double diam = 0;   // diameter, always greater than zero
     double rpm = 0;    // spindle speed from the table
+};
+
+// The same tool as the conversion passes it along: the texts are views into the
+// table (valid while it is), the numbers keep the digits they were written with.
+struct tool_row {
+    std::string_view num;
+    std::string_view desc;
+    table_number zoff;
+    table_number diam;
+    table_number rpm;
 };
 
 }  // namespace toolbridge

@@ -19,62 +19,75 @@ enum field_position : std::size_t { num_at = 0, desc_at = 1, zoff_at = 2, diam_a
 // Fills `tool` from a seven-field row, or returns false when the row is no usable
 // tool. The diameter is judged first; an unreadable Z offset or spindle speed also
 // drops the row.
-bool read_tool_row(const std::vector<std::string>& fields, tool_record& tool) {
-    const std::optional<double> diam = parse_number(fields[diam_at]);
-    if (!diam || !(*diam > 0)) {  // also drops nan
+bool read_tool_row(const std::vector<std::string_view>& fields, tool_row& tool) {
+    const std::optional<table_number> diam = read_table_number(fields[diam_at]);
+    if (!diam || !(diam->value > 0)) {  // also drops nan
         return false;
     }
-    const std::optional<double> zoff = parse_number(fields[zoff_at]);
-    const std::optional<double> rpm = parse_number(fields[rpm_at]);
+    const std::optional<table_number> zoff = read_table_number(fields[zoff_at]);
+    const std::optional<table_number> rpm = read_table_number(fields[rpm_at]);
     if (!zoff || !rpm) {
         return false;
     }
-    tool.num.assign(trim_white_space(fields[num_at]));
-    tool.desc.assign(trim_white_space(fields[desc_at]));
+    tool.num = trim_white_space(fields[num_at]);
+    tool.desc = trim_white_space(fields[desc_at]);
     tool.zoff = *zoff;
     tool.diam = *diam;
     tool.rpm = *rpm;
     return true;
 }
 
-void check_row_width(const csv_record& record) {
-    const std::size_t fields = record.fields.size();
-    if (fields > tool_row_fields) {
-        throw std::runtime_error("line " + std::to_string(record.line) + " has " +
-                                 std::to_string(fields) + " fields; a tool table row has " +
-                                 std::to_string(tool_row_fields));
-    }
+std::string describe_wide_row(std::size_t line, std::size_t fields) {
+    return "line " + std::to_string(line) + " has " + std::to_string(fields) +
+           " fields; a tool table row has " + std::to_string(tool_row_fields);
 }
 
 }  // namespace
 
-void check_tool_table_rows(std::string_view table_text) {
-    csv_cursor cursor{table_text};
-    csv_record record;
-    next_csv_record(cursor, record);  // the header may be as wide as it likes
-    while (next_csv_record(cursor, record)) {
-        check_row_width(record);
+table_flaws find_table_flaws(std::string_view table_text, bool check_utf8) {
+    const csv_shape shape = scan_csv_shape(table_text, tool_row_fields, check_utf8);
+    table_flaws flaws;
+    flaws.invalid_utf8 = shape.invalid_utf8;
+    if (shape.wide_record_line != 0) {
+        flaws.wide_row = describe_wide_row(shape.wide_record_line, shape.wide_record_fields);
     }
+    return flaws;
 }
 
-std::size_t for_each_tool_record(std::string_view table_text,
-                                 const std::function<void(const tool_record&)>& on_tool) {
+std::size_t for_each_tool_row(std::string_view table_text,
+                              const std::function<void(const tool_row&)>& on_tool) {
     csv_cursor cursor{table_text};
-    csv_record record;
-    if (!next_csv_record(cursor, record)) {
+    csv_field_views record;
+    if (!next_csv_fields(cursor, record)) {
         return 0;
     }
     // The first record is the header, whatever it holds.
     std::size_t count = 0;
-    tool_record tool;
-    while (next_csv_record(cursor, record)) {
-        check_row_width(record);
-        if (record.fields.size() == tool_row_fields && read_tool_row(record.fields, tool)) {
+    tool_row tool;
+    while (next_csv_fields(cursor, record)) {
+        const std::size_t fields = record.fields.size();
+        if (fields > tool_row_fields) {
+            throw std::runtime_error(describe_wide_row(record.line, fields));
+        }
+        if (fields == tool_row_fields && read_tool_row(record.fields, tool)) {
             on_tool(tool);
             ++count;
         }
     }
     return count;
+}
+
+std::size_t for_each_tool_record(std::string_view table_text,
+                                 const std::function<void(const tool_record&)>& on_tool) {
+    tool_record record;
+    return for_each_tool_row(table_text, [&](const tool_row& tool) {
+        record.num.assign(tool.num);
+        record.desc.assign(tool.desc);
+        record.zoff = tool.zoff.value;
+        record.diam = tool.diam.value;
+        record.rpm = tool.rpm.value;
+        on_tool(record);
+    });
 }
 
 std::vector<tool_record> read_tool_records(std::string_view table_text) {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,17 +11,30 @@
 
 namespace toolbridge {
 
+// What makes a whole table unusable, found in one pass before any row is converted.
+struct table_flaws {
+    // The first byte that is not valid UTF-8 (only looked for when asked).
+    std::optional<std::size_t> invalid_utf8;
+    // The first row with more than seven fields, described with its line.
+    std::optional<std::string> wide_row;
+};
+
+// Goes through the whole text of a tool table once: counts the fields of every row
+// and, with `check_utf8`, checks every byte as UTF-8 on the way.
+table_flaws find_table_flaws(std::string_view table_text, bool check_utf8);
+
 // Goes through the whole text of a tool table and calls `on_tool` for every row that
 // describes a usable tool, in table order. The first record is the header and is
 // skipped whatever it holds; rows with fewer than seven fields and rows whose
 // numbers don't read are skipped; a row with more than seven fields throws
-// std::runtime_error naming its line. Returns the number of tools found.
+// std::runtime_error naming its line. Returns the number of tools found. The row
+// handed out is valid only during the call.
+std::size_t for_each_tool_row(std::string_view table_text,
+                              const std::function<void(const tool_row&)>& on_tool);
+
+// The same with each tool copied into a tool_record.
 std::size_t for_each_tool_record(std::string_view table_text,
                                  const std::function<void(const tool_record&)>& on_tool);
-
-// Throws as for_each_tool_record would when a row is wider than a tool row, without
-// reading any row's values: the cheap check before a library is written.
-void check_tool_table_rows(std::string_view table_text);
 
 // All usable tools of a table at once.
 std::vector<tool_record> read_tool_records(std::string_view table_text);

@@ -11,4 +11,8 @@ namespace toolbridge {
 // UTF-8, or nothing when the whole text is valid.
 std::optional<std::size_t> find_invalid_utf8(std::string_view text);
 
+// The length of the well-formed UTF-8 sequence that begins at `at` (1 for ASCII),
+// or 0 when the bytes there are not one.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
+
 }  // namespace toolbridge

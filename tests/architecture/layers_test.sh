@@ -3,7 +3,7 @@
 # includes: app -> dialogs -> conversion -> platform. A project header is included
 # by its folder ("conversion/numbers.hpp"), so every include names the layer it
 # reaches into. The rules of the conversion reach no layer at all: only the run
-# (conversion.*) and its encoding check go through the platform.
+# (conversion.*) goes through the platform.
 # Usage: layers_test.sh SOURCE_DIR
 set -uo pipefail
 src="${1:?usage: layers_test.sh SOURCE_DIR}/src"
@@ -22,7 +22,7 @@ declare -A may_include=(
     [app]="app dialogs conversion platform"
 )
 # The conversion's files that run it and so may reach the platform.
-conversion_run_files=" conversion.cpp conversion.hpp table_encoding.cpp "
+conversion_run_files=" conversion.cpp conversion.hpp "
 
 for folder in "$src"/*/; do
     layer=$(basename "$folder")

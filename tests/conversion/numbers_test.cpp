@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace toolbridge {
 namespace {
@@ -124,6 +127,58 @@ TEST(FormatDouble, WritesShortestRoundTripDigits) {
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(format_double(value), text);
+    }
+}
+
+// A plain decimal of at most 15 significant digits is written from its own digits;
+// the text must be the one written from the value, and other forms keep no digits.
+TEST(ReadTableNumber, KeepsTheDigitsOfShortPlainDecimalsOnly) {
+    const std::pair<const char*, const char*> short_ones[] = {
+        {"4.0519", "4.0519"},
+        {" 0.1250 ", "0.125"},
+        {"-.50", "-0.5"},
+        {"+1200", "1200.0"},
+        {"5.", "5.0"},
+        {"007", "7.0"},
+        {"0.00001", "1e-05"},
+        {"0.0001", "0.0001"},
+        {"10000000000000000", "1e+16"},
+        {"123456789012345", "123456789012345.0"},
+        {"0.30000000000000", "0.3"},
+        {"-0", "-0.0"},
+        {"0.000", "0.0"},
+    };
+    for (const auto& [text, written] : short_ones) {
+        const std::optional<table_number> number = read_table_number(text);
+        ASSERT_TRUE(number && number->shortest) << text;
+        char buffer[max_double_text];
+        EXPECT_EQ(std::string(buffer, write_decimal_digits(buffer, *number->shortest)), written)
+            << text;
+        EXPECT_EQ(format_double(number->value), written) << text;
+    }
+    for (const char* text : {"1234567890123456", "0.30000000000000004", "1_000", "1e3", "inf",
+                             "0.0000000000000000000000001", "100000000000000000000000"}) {
+        const std::optional<table_number> number = read_table_number(text);
+        ASSERT_TRUE(number) << text;
+        EXPECT_FALSE(number->shortest) << text;
+        EXPECT_EQ(number->value, *parse_number(text)) << text;
+    }
+    EXPECT_FALSE(read_table_number("1.2.3"));
+}
+
+TEST(WriteDouble, TheMemoGivesTheSameTextsWhateverItRemembers) {
+    const auto memo = std::make_unique<double_texts>();
+    std::vector<double> values;
+    for (int i = 0; i < 5000; ++i) {  // more values than the memo has places
+        values.push_back(i * 0.001);
+        values.push_back(3.1416 * i * 5000 / 12);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const double value : values) {
+            char buffer[max_double_text];
+            ASSERT_EQ(std::string(buffer, write_double(buffer, value, *memo)),
+                      format_double(value));
+        }
     }
 }
 

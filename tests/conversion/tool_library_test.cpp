@@ -4,12 +4,14 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/csv_records.hpp"
+#include "conversion/tool_table.hpp"
 
 namespace toolbridge {
 namespace {
@@ -221,6 +223,34 @@ TEST(ToolLibrary, AddsOnlyAsciiAroundTheTableText) {
                 << "column " << column << " of " << tool.desc;
         }
     }
+}
+
+// The conversion writes rows from the table's digits through one memo for the whole
+// table; the rows must be those written from the bare values.
+TEST(ToolLibrary, RowsFromTableDigitsAndRememberedTextsAreTheSame) {
+    const std::string table =
+        "header\n"
+        "1,1/2 4FL CARBIDE loc:1.25,3.5000,0.5000,0,0,1200\n"
+        "2,1/4 BALL .030R,-1,.25,0,0,0\n"
+        "3,#7 JOBBER DRILL,2.0153,0.2010,0,0,8000.0\n"
+        "4,1/2 4FL CARBIDE loc:1.25,1e1,0.5000,0,0,1_200\n";
+    const auto memo = std::make_unique<library_rendering>();
+    std::vector<std::string> converted;
+    for_each_tool_row(table, [&](const tool_row& tool) {
+        std::string row(library_row_bound(tool), '\0');
+        row.resize(
+            static_cast<std::size_t>(write_library_row(row.data(), tool, *memo) - row.data()));
+        converted.push_back(row);
+    });
+    std::vector<std::string> from_values;
+    for (const tool_record& tool : read_tool_records(table)) {
+        from_values.emplace_back();
+        append_library_row(from_values.back(), tool);
+    }
+    EXPECT_EQ(converted, from_values);
+    ASSERT_EQ(converted.size(), 4u);
+    EXPECT_NE(converted[0].find(",\"3.5\","), std::string::npos);
+    EXPECT_NE(converted[2].find(",\"0.201\","), std::string::npos);
 }
 
 }  // namespace

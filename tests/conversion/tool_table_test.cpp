@@ -67,6 +67,40 @@ TEST(ToolTable, FailsOnARowWithMoreThanSevenFieldsNamingItsLine) {
     EXPECT_THROW(read_tool_records(header + "1,a,1,0,0,0,0,0,0\n"), std::runtime_error);
 }
 
+TEST(ToolTable, FindsItsFlawsInOnePass) {
+    const std::string wide_then_bad_byte =
+        header + "1,a,1,0.5,0,0,0\n\"two\nlines\",b,1,0.5,0,0,0,\n3,caf\xe9,1,0.5,0,0,0\n";
+    const table_flaws with_encoding = find_table_flaws(wide_then_bad_byte, true);
+    EXPECT_EQ(with_encoding.invalid_utf8, wide_then_bad_byte.find('\xe9'));
+    EXPECT_EQ(with_encoding.wide_row, "line 3 has 8 fields; a tool table row has 7");
+    const table_flaws widths_only = find_table_flaws(wide_then_bad_byte, false);
+    EXPECT_FALSE(widths_only.invalid_utf8);
+    EXPECT_EQ(widths_only.wide_row, "line 3 has 8 fields; a tool table row has 7");
+
+    // The header may be as wide as it likes, but not hold a bad byte; valid UTF-8 and
+    // a comma inside quotes are no flaw.
+    const table_flaws header_flaw = find_table_flaws("a,b,c,d,e,f,g,h,\xc3\n", true);
+    EXPECT_EQ(header_flaw.invalid_utf8, 16u);
+    EXPECT_FALSE(header_flaw.wide_row);
+    const table_flaws none = find_table_flaws(header + "1,\"\xc3\xa9, 4FL\",1,0.5,0,0,0", true);
+    EXPECT_FALSE(none.invalid_utf8);
+    EXPECT_FALSE(none.wide_row);
+}
+
+TEST(ToolTable, HandsOutRowsAsViewsWithTheNumbersDigits) {
+    std::vector<std::string> seen;
+    for_each_tool_row(header + " T5 ,\"1/2\"\" EM\",3.50, .5 ,0,0,1e3\n",
+                      [&seen](const tool_row& tool) {
+                          seen.push_back(std::string(tool.num) + "|" + std::string(tool.desc));
+                          ASSERT_TRUE(tool.zoff.shortest && tool.diam.shortest);
+                          EXPECT_EQ(tool.zoff.shortest->significand, 35u);
+                          EXPECT_EQ(tool.diam.value, 0.5);
+                          EXPECT_FALSE(tool.rpm.shortest);  // an exponent: no digits kept
+                          EXPECT_EQ(tool.rpm.value, 1000.0);
+                      });
+    EXPECT_EQ(seen, (std::vector<std::string>{"T5|1/2\" EM"}));
+}
+
 TEST(ToolTable, KeepsQuotedDescriptionsWhole) {
     const std::vector<tool_record> tools =
         read_tool_records(header + "3,\"1/2\"\" EM, 3FL\",2,0.5,0,0,0\n");

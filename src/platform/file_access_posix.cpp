@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -48,6 +50,33 @@ void write_all(int fd, std::string_view bytes, const fs::path& shown_as) {
             fail("cannot write", shown_as, errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Reads what is there, up to `size` bytes; 0 at the end of the file.
+std::size_t read_some(int fd, char* into, std::size_t size, const fs::path& file) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            fail("cannot read", file, errno);
+        }
+    }
+}
+
+// A large table filled page by page costs a page fault every 4 KiB, which for a
+// table of tens of megabytes takes longer than converting it; huge pages cut that
+// to one fault every 2 MiB. Only advice: where the system has no huge pages for us,
+// nothing changes.
+void advise_huge_pages(char* start, std::size_t size) {
+    constexpr std::uintptr_t huge_page = std::uintptr_t{1} << 21;
+    const auto begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = (begin + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t end = (begin + size) & ~(huge_page - 1);
+    if (end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
     }
 }
 
@@ -194,22 +223,29 @@ std::string read_whole_file(const fs::path& file) {
         fail("cannot read", file, EISDIR);
     }
     std::string content;
-    if (S_ISREG(info.st_mode)) {
+    std::size_t filled = 0;
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        // A regular file is read straight into a string of its size, without a
+        // second copy; the file may still shrink or grow while it is read.
         content.reserve(static_cast<std::size_t>(info.st_size));
+        advise_huge_pages(content.data(), content.capacity());
+        content.resize(static_cast<std::size_t>(info.st_size));
+        while (filled < content.size()) {
+            const std::size_t got =
+                read_some(in.fd, content.data() + filled, content.size() - filled, file);
+            if (got == 0) {
+                break;
+            }
+            filled += got;
+        }
+        content.resize(filled);
+        if (filled < static_cast<std::size_t>(info.st_size)) {
+            return content;
+        }
     }
     char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(in.fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail("cannot read", file, errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        content.append(chunk, static_cast<std::size_t>(got));
+    while (const std::size_t got = read_some(in.fd, chunk, sizeof chunk, file)) {
+        content.append(chunk, got);
     }
     return content;
 }

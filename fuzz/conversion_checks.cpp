@@ -15,6 +15,7 @@
 
 #include "conversion/csv_records.hpp"
 #include "conversion/description_rules.hpp"
+#include "conversion/library_output.hpp"
 #include "conversion/numbers.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
@@ -459,6 +460,31 @@ void check_rows_as_converted(std::string_view bytes, const std::vector<tool_reco
     });
 }
 
+// The whole library as the conversion writes it, in one thread and in pieces on
+// several threads, must be the header and the rows of the values, in table order.
+void check_library_in_pieces(std::string_view bytes, const std::vector<tool_record>& tools) {
+    std::string expected;
+    append_library_header(expected);
+    for (const tool_record& tool : tools) {
+        append_library_row(expected, tool);
+    }
+    const auto collect = [](std::string& into) {
+        return [&into](std::string_view piece) { into.append(piece); };
+    };
+    std::string in_one_thread;
+    const std::size_t count = write_library(bytes, {}, 1, collect(in_one_thread));
+    require(count == tools.size() && in_one_thread == expected,
+            "the library is the header and the rows of the tools");
+    // Pieces of a few bytes, so that even a small table falls into many.
+    const std::size_t piece_size = 1 + bytes.size() % 13;
+    const table_flaws flaws = find_table_flaws(bytes, false, piece_size);
+    std::string in_pieces;
+    const std::size_t count_in_pieces =
+        write_library(bytes, flaws.piece_starts, 3, collect(in_pieces));
+    require(count_in_pieces == tools.size() && in_pieces == expected,
+            "the library written in pieces on several threads is the same");
+}
+
 void check_tool_table(std::string_view bytes) {
     const std::vector<csv_record> records = read_csv_records(bytes);
     const std::vector<reference_record> expected_records = reference_csv_records(bytes);
@@ -550,6 +576,7 @@ void check_tool_table(std::string_view bytes) {
     }
     if (!too_long) {
         check_rows_as_converted(bytes, tools);
+        check_library_in_pieces(bytes, tools);
     }
 }
 

@@ -1,14 +1,13 @@
 #include "conversion/conversion.hpp"
 
-#include <cstring>
-#include <memory>
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <thread>
 
-#include "conversion/tool_library.hpp"
+#include "conversion/library_output.hpp"
 #include "conversion/tool_table.hpp"
 #include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
@@ -17,19 +16,19 @@ namespace toolbridge {
 
 namespace {
 
-// Small enough that a small library touches few fresh memory pages (each costs a
-// fault), large enough that a large one needs few write calls.
-constexpr std::size_t write_chunk = std::size_t{1} << 16;
+// A table this large is converted in pieces, on as many threads as the machine
+// offers (up to four: past that, writing the library is what everything waits for).
+// Below it, starting threads would cost more than they save.
+constexpr std::size_t table_size_for_threads = std::size_t{1} << 20;
+constexpr std::size_t piece_size = std::size_t{1} << 16;
+constexpr unsigned most_threads = 4;
 
-// Bytes on their way to the file; not cleared when made, so that pages never used
-// are never touched.
-struct output_buffer {
-    explicit output_buffer(std::size_t size)
-        : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
-    std::unique_ptr<char[]> bytes;
-    std::size_t capacity = 0;
-    std::size_t used = 0;
-};
+unsigned threads_for(std::size_t table_size) {
+    if (table_size < table_size_for_threads) {
+        return 1;
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
+}
 
 // "line 7, column 12: byte 0xE9 is not valid text in this encoding"
 std::string describe_undecodable_byte(std::string_view text, std::size_t offset) {
@@ -60,7 +59,8 @@ std::size_t convert(const std::filesystem::path& input_file,
     // One pass finds both kinds of flaw; a bad byte is reported before a wide row,
     // wherever each lies.
     const bool utf8 = default_encoding_is_utf8();
-    const table_flaws flaws = find_table_flaws(table, utf8);
+    const unsigned threads = threads_for(table.size());
+    const table_flaws flaws = find_table_flaws(table, utf8, threads > 1 ? piece_size : 0);
     std::optional<std::size_t> undecodable = flaws.invalid_utf8;
     if (!utf8) {
         undecodable = find_byte_outside_code_page(table);
@@ -77,35 +77,7 @@ std::size_t convert(const std::filesystem::path& input_file,
     // of table and a record takes more, so a list could outgrow the table itself.
     std::size_t tool_count = 0;
     write_file_atomically(output_file, [&](const byte_writer& write) {
-        output_buffer buffer(2 * write_chunk);
-        const auto hand_over = [&] {
-            write(std::string_view(buffer.bytes.get(), buffer.used));
-            buffer.used = 0;
-        };
-        std::string header;
-        append_library_header(header);
-        std::memcpy(buffer.bytes.get(), header.data(), header.size());
-        buffer.used = header.size();
-        std::unique_ptr<library_rendering> memo;
-        tool_count = for_each_tool_row(table, [&](const tool_row& tool) {
-            const std::size_t room = library_row_bound(tool);
-            if (buffer.used + room > buffer.capacity) {
-                hand_over();
-                if (room > buffer.capacity) {
-                    buffer = output_buffer(room);  // a row with a description of megabytes
-                }
-            }
-            if (!memo) {
-                memo = std::make_unique<library_rendering>();
-            }
-            char* const start = buffer.bytes.get();
-            buffer.used = static_cast<std::size_t>(
-                write_library_row(start + buffer.used, tool, *memo) - start);
-            if (buffer.used >= write_chunk) {
-                hand_over();
-            }
-        });
-        hand_over();
+        tool_count = write_library(table, flaws.piece_starts, threads, write);
     });
     return tool_count;
 }

@@ -187,8 +187,10 @@ std::vector<csv_record> read_csv_records(std::string_view text) {
     return records;
 }
 
-csv_shape scan_csv_shape(std::string_view text, std::size_t allowed_fields, bool check_utf8) {
+csv_shape scan_csv_shape(std::string_view text, std::size_t allowed_fields, bool check_utf8,
+                         std::size_t piece_size) {
     csv_shape shape;
+    std::size_t next_piece = piece_size;
     csv_cursor cursor{text};
     std::size_t& at = cursor.position;
     // Moves the cursor to the next byte that matters, checking any bytes beyond
@@ -212,6 +214,10 @@ csv_shape scan_csv_shape(std::string_view text, std::size_t allowed_fields, bool
     bool header = true;
     while (at < text.size()) {
         const std::size_t line = cursor.line;
+        if (piece_size != 0 && !header && at >= next_piece) {
+            shape.piece_starts.push_back(at);
+            next_piece = at + piece_size;
+        }
         std::size_t fields = 0;
         if (!skip_line_break(cursor)) {
             for (;;) {

@@ -57,11 +57,16 @@ struct csv_shape {
     // The first record after the first one with more than the allowed fields.
     std::size_t wide_record_line = 0;  // 0: there is none
     std::size_t wide_record_fields = 0;
+    // Where records after the first begin, about every `piece_size` bytes when that
+    // was asked for: places from which the table can be read in pieces.
+    std::vector<std::size_t> piece_starts;
 };
 
 // Counts the fields of every record after the first, and with `check_utf8` checks
-// every byte as strict UTF-8 (see find_invalid_utf8) in the same pass.
-csv_shape scan_csv_shape(std::string_view text, std::size_t allowed_fields, bool check_utf8);
+// every byte as strict UTF-8 (see find_invalid_utf8) in the same pass. With a
+// `piece_size`, also notes a record start about every `piece_size` bytes.
+csv_shape scan_csv_shape(std::string_view text, std::size_t allowed_fields, bool check_utf8,
+                         std::size_t piece_size = 0);
 
 // Appends `field` as a quoted CSV field: "..." with every quote doubled.
 void append_quoted_field(std::string& out, std::string_view field);

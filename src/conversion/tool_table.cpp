@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "conversion/csv_records.hpp"
 #include "conversion/numbers.hpp"
@@ -44,9 +45,10 @@ std::string describe_wide_row(std::size_t line, std::size_t fields) {
 
 }  // namespace
 
-table_flaws find_table_flaws(std::string_view table_text, bool check_utf8) {
-    const csv_shape shape = scan_csv_shape(table_text, tool_row_fields, check_utf8);
+table_flaws find_table_flaws(std::string_view table_text, bool check_utf8, std::size_t piece_size) {
+    csv_shape shape = scan_csv_shape(table_text, tool_row_fields, check_utf8, piece_size);
     table_flaws flaws;
+    flaws.piece_starts = std::move(shape.piece_starts);
     flaws.invalid_utf8 = shape.invalid_utf8;
     if (shape.wide_record_line != 0) {
         flaws.wide_row = describe_wide_row(shape.wide_record_line, shape.wide_record_fields);
@@ -56,15 +58,20 @@ table_flaws find_table_flaws(std::string_view table_text, bool check_utf8) {
 
 std::size_t for_each_tool_row(std::string_view table_text,
                               const std::function<void(const tool_row&)>& on_tool) {
-    csv_cursor cursor{table_text};
+    return for_each_tool_row_in(table_text, 0, table_text.size(), on_tool);
+}
+
+std::size_t for_each_tool_row_in(std::string_view table_text, std::size_t begin, std::size_t end,
+                                 const std::function<void(const tool_row&)>& on_tool) {
+    csv_cursor cursor{table_text, begin};
     csv_field_views record;
-    if (!next_csv_fields(cursor, record)) {
+    // The first record is the header, whatever it holds.
+    if (begin == 0 && !next_csv_fields(cursor, record)) {
         return 0;
     }
-    // The first record is the header, whatever it holds.
     std::size_t count = 0;
     tool_row tool;
-    while (next_csv_fields(cursor, record)) {
+    while (cursor.position < end && next_csv_fields(cursor, record)) {
         const std::size_t fields = record.fields.size();
         if (fields > tool_row_fields) {
             throw std::runtime_error(describe_wide_row(record.line, fields));

@@ -17,11 +17,15 @@ struct table_flaws {
     std::optional<std::size_t> invalid_utf8;
     // The first row with more than seven fields, described with its line.
     std::optional<std::string> wide_row;
+    // Where rows begin, about every `piece_size` bytes when that was asked for: the
+    // table can be converted in pieces from there (for_each_tool_row_in).
+    std::vector<std::size_t> piece_starts;
 };
 
 // Goes through the whole text of a tool table once: counts the fields of every row
 // and, with `check_utf8`, checks every byte as UTF-8 on the way.
-table_flaws find_table_flaws(std::string_view table_text, bool check_utf8);
+table_flaws find_table_flaws(std::string_view table_text, bool check_utf8,
+                             std::size_t piece_size = 0);
 
 // Goes through the whole text of a tool table and calls `on_tool` for every row that
 // describes a usable tool, in table order. The first record is the header and is
@@ -31,6 +35,12 @@ table_flaws find_table_flaws(std::string_view table_text, bool check_utf8);
 // handed out is valid only during the call.
 std::size_t for_each_tool_row(std::string_view table_text,
                               const std::function<void(const tool_row&)>& on_tool);
+
+// The same for one piece of the table: the rows that start at or after `begin` and
+// before `end`. `begin` is 0 (the header is there and skipped) or one of the
+// piece_starts of find_table_flaws; `end` is another, or the size of the table.
+std::size_t for_each_tool_row_in(std::string_view table_text, std::size_t begin, std::size_t end,
+                                 const std::function<void(const tool_row&)>& on_tool);
 
 // The same with each tool copied into a tool_record.
 std::size_t for_each_tool_record(std::string_view table_text,

@@ -1,0 +1,41 @@
+# Run by CPack after each generator has made its packages (CPACK_PACKAGE_FILES).
+# Puts every zip in one canonical form, then writes SHA256SUMS beside the
+# packages' final folder: the programs named in CPACK_TOOLBRIDGE_CHECKSUMMED_FILES and every
+# package this run of cpack made, for `sha256sum -c SHA256SUMS`.
+
+# CPack's ZIP generator dates the entries by SOURCE_DATE_EPOCH, but lists them in
+# the order the folder gives them and records the builder's user and group ids;
+# the rewrite sorts them and keeps nothing but names, modes, one time and the data.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(package MATCHES "\\.zip$")
+        find_program(toolbridge_python python3 REQUIRED)
+        execute_process(COMMAND ${toolbridge_python} ${CMAKE_CURRENT_LIST_DIR}/canonical_zip.py
+                                ${package} $ENV{SOURCE_DATE_EPOCH}
+                        RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "Could not rewrite ${package} in canonical form")
+        endif()
+    endif()
+endforeach()
+
+# CPack runs this once per generator (ZIP, then the installer) in one process;
+# the environment carries the list from one to the next, so SHA256SUMS ends up
+# listing this run's packages and nothing left over from an earlier run.
+if(NOT DEFINED ENV{TOOLBRIDGE_CHECKSUMMED_FILES})
+    set(ENV{TOOLBRIDGE_CHECKSUMMED_FILES} "${CPACK_TOOLBRIDGE_CHECKSUMMED_FILES}")
+endif()
+set(checksummed $ENV{TOOLBRIDGE_CHECKSUMMED_FILES})
+list(APPEND checksummed ${CPACK_PACKAGE_FILES})
+list(REMOVE_DUPLICATES checksummed)
+set(ENV{TOOLBRIDGE_CHECKSUMMED_FILES} "${checksummed}")
+
+# The packages are still in CPack's working folder here; CPack copies them to
+# CPACK_PACKAGE_DIRECTORY, beside the programs, when this script ends.
+set(sums "")
+foreach(file IN LISTS checksummed)
+    file(SHA256 ${file} sum)
+    get_filename_component(name ${file} NAME)
+    string(APPEND sums "${sum}  ${name}\n")
+endforeach()
+file(WRITE ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS "${sums}")
+message(STATUS "Checksums of the packages: ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS")

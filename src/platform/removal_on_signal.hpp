@@ -11,6 +11,12 @@ namespace toolbridge {
 // lives, each of those signals first removes the file it was armed with, then ends
 // the program as the signal would have, so that the shell still learns how it
 // ended. A signal the program was started with ignored stays ignored.
+//
+// The clean-up belongs to the thread that made the removal_on_signal (its owner):
+// only there do stop_signals_held keep a signal out while a name is given or
+// taken. A stop signal that the system hands to any other thread of the process
+// (dialog mode runs in a Qt process with threads of its own) is passed on to the
+// owner, and so waits there until the name and the armed file agree.
 struct removal_on_signal {
     removal_on_signal();
     ~removal_on_signal();
@@ -28,9 +34,10 @@ struct removal_on_signal {
     struct sigaction previous[4];
 };
 
-// Holds back the stop signals for its lifetime; one that arrives meanwhile is
-// delivered when it ends. Brackets the creation, renaming or removal of a named
-// temporary file together with the arm or disarm that goes with it.
+// Holds back the stop signals in the calling thread for its lifetime; one that
+// arrives meanwhile is delivered when it ends. Brackets, in the owner of the
+// removal_on_signal, the creation, renaming or removal of a named temporary file
+// together with the arm or disarm that goes with it.
 struct stop_signals_held {
     stop_signals_held();
     ~stop_signals_held();

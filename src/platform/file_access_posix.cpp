@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/file_access.hpp"
 #include "platform/removal_on_signal.hpp"
@@ -108,13 +109,13 @@ fs::path resolve_links(const fs::path& destination) {
 }
 
 // A name beside the target that no one else uses; O_EXCL or link() make sure of it.
-std::string temporary_name(const fs::path& target, unsigned attempt) {
+std::string temporary_name(std::string_view library_name, unsigned attempt) {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     // Built with append: g++ 12 misreads "." + string as an overlapping copy.
     // Only the start of a long name: the suffix must not push it past the
     // file system's limit on name length.
     std::string name(".");
-    name.append(target.filename().string().substr(0, 80));
+    name.append(library_name.substr(0, 80));
     name.append(".toolbridge-");
     name.append(std::to_string(::getpid()));
     name.append("-");
@@ -138,11 +139,20 @@ void write_directly(const fs::path& destination,
     }
 }
 
-// The new library while it is written, and the name it has so far: none at all
-// while it is an unnamed file, which no way of ending the program can leave behind.
+// The library's folder, open, and the library's name in it. Every file of a
+// replacement is named relative to the folder, so that only the library's own
+// path has to fit the system's limit on paths, not the longer temporary one.
+struct library_place {
+    descriptor folder;
+    std::string name;
+};
+
+// The new library while it is written, and the name it has so far in the folder:
+// none at all while it is an unnamed file, which no way of ending the program can
+// leave behind.
 struct new_file {
     descriptor out;
-    fs::path name;
+    std::string name;
 };
 
 // File systems that have no unnamed files say so in one of these ways (a kernel
@@ -151,14 +161,14 @@ bool refuses_unnamed_files(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
-// An unnamed file in `folder`, or none where the file system has no such thing
+// An unnamed file in the folder, or none where the file system has no such thing
 // (FAT, network shares) or /proc, through which it gets its name, is missing.
-void create_unnamed(new_file& file, const fs::path& folder, const fs::path& destination) {
+void create_unnamed(new_file& file, const library_place& place, const fs::path& destination) {
     if (::access("/proc/self/fd", X_OK) != 0) {
         return;
     }
     // 0666 less the umask, as for any new file; a replaced file keeps its mode.
-    file.out.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    file.out.fd = ::openat(place.folder.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (file.out.fd < 0 && !refuses_unnamed_files(errno)) {
         fail("cannot create", destination, errno);
     }
@@ -166,15 +176,16 @@ void create_unnamed(new_file& file, const fs::path& folder, const fs::path& dest
 
 // The old way, where there are no unnamed files: a named temporary file, which a
 // stop signal removes (SIGKILL and power cuts can still leave it).
-void create_named(new_file& file, const fs::path& folder, const fs::path& target,
-                  const fs::path& destination, removal_on_signal& removal) {
+void create_named(new_file& file, const library_place& place, const fs::path& destination,
+                  removal_on_signal& removal) {
     for (unsigned attempt = 0; file.out.fd < 0; ++attempt) {
-        const fs::path name = folder / temporary_name(target, attempt);
+        const std::string name = temporary_name(place.name, attempt);
         const stop_signals_held held;
-        file.out.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        file.out.fd =
+            ::openat(place.folder.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file.out.fd >= 0) {
             file.name = name;
-            removal.arm(name);
+            removal.arm(place.folder.fd, name);
         } else if (errno != EEXIST || attempt >= 100) {
             fail("cannot create", destination, errno);
         }
@@ -184,17 +195,18 @@ void create_named(new_file& file, const fs::path& folder, const fs::path& target
 // Gives the complete unnamed file its first name: the library's own when there is
 // no library yet (nothing else ever appears in the folder), otherwise a temporary
 // one beside it, for the rename that replaces the old library in one step.
-void give_name(new_file& file, const fs::path& folder, const fs::path& target,
-               const fs::path& destination, bool replacing, removal_on_signal& removal) {
+void give_name(new_file& file, const library_place& place, const fs::path& destination,
+               bool replacing, removal_on_signal& removal) {
     const std::string unnamed = "/proc/self/fd/" + std::to_string(file.out.fd);
     for (unsigned attempt = 0; file.name.empty(); ++attempt) {
         const bool as_library = !replacing && attempt == 0;
-        const fs::path name = as_library ? target : folder / temporary_name(target, attempt);
+        const std::string name = as_library ? place.name : temporary_name(place.name, attempt);
         const stop_signals_held held;
-        if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::linkat(AT_FDCWD, unnamed.c_str(), place.folder.fd, name.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
             file.name = name;
             if (!as_library) {
-                removal.arm(name);
+                removal.arm(place.folder.fd, name);
             }
         } else if (errno != EEXIST || attempt >= 100) {
             fail("cannot write", destination, errno);
@@ -289,11 +301,17 @@ void write_file_atomically(const fs::path& destination,
     }
 
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    library_place place{{::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)},
+                        target.filename().string()};
+    if (place.folder.fd < 0) {
+        fail("cannot create", destination, errno);
+    }
+    // Made after the folder is open, so that it is disarmed before the folder closes.
     removal_on_signal removal;
     new_file file;
-    create_unnamed(file, folder, destination);
+    create_unnamed(file, place, destination);
     if (file.out.fd < 0) {
-        create_named(file, folder, target, destination, removal);
+        create_named(file, place, destination, removal);
     }
     try {
         if (exists) {
@@ -309,14 +327,15 @@ void write_file_atomically(const fs::path& destination,
             fail("cannot write", destination, errno);
         }
         if (file.name.empty()) {
-            give_name(file, folder, target, destination, exists, removal);
+            give_name(file, place, destination, exists, removal);
         }
         if (file.out.close_now() != 0) {
             fail("cannot write", destination, errno);
         }
-        if (file.name != target) {
+        if (file.name != place.name) {
             const stop_signals_held held;
-            if (::rename(file.name.c_str(), target.c_str()) != 0) {
+            if (::renameat(place.folder.fd, file.name.c_str(), place.folder.fd,
+                           place.name.c_str()) != 0) {
                 fail("cannot replace", destination, errno);
             }
             removal.disarm();
@@ -327,7 +346,7 @@ void write_file_atomically(const fs::path& destination,
         }
         if (!file.name.empty()) {
             const stop_signals_held held;
-            ::unlink(file.name.c_str());
+            ::unlinkat(place.folder.fd, file.name.c_str(), 0);
             removal.disarm();
         }
         throw;

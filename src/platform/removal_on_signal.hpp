@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include <filesystem>
+#include <string_view>
 
 namespace toolbridge {
 
@@ -23,9 +23,12 @@ struct removal_on_signal {
     removal_on_signal(const removal_on_signal&) = delete;
     removal_on_signal& operator=(const removal_on_signal&) = delete;
 
-    // From now on a stop signal removes `file`. Call it while the signals are held
-    // (stop_signals_held), so that none lands between the file's creation and this.
-    void arm(const std::filesystem::path& file);
+    // From now on a stop signal removes the file `name` of the folder open as
+    // `folder`, which must stay open until disarm(): named relative to its folder,
+    // the file is found however long the folder's path is. Call it while the
+    // signals are held (stop_signals_held), so that none lands between the file's
+    // creation and this.
+    void arm(int folder, std::string_view name);
     // The file is gone or has become the library: a stop signal removes nothing.
     void disarm();
 

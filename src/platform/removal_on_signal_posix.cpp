@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,11 +19,12 @@ static_assert(std::size(stop_signals) ==
               sizeof(removal_on_signal::previous) / sizeof(removal_on_signal::previous[0]));
 
 // The one piece of global state in the program, and it has to be: a signal handler
-// can reach nothing else. The path is copied here in advance because a handler may
-// not allocate; PATH_MAX is enough, since the kernel refuses longer paths anyway.
+// can reach nothing else. The name is copied here in advance because a handler may
+// not allocate; it is a single file name, never longer than NAME_MAX.
 struct file_to_remove {
     pthread_t owner;
-    char path[PATH_MAX];
+    char name[NAME_MAX + 1];
+    volatile std::sig_atomic_t folder;
     volatile std::sig_atomic_t armed;
 };
 file_to_remove pending{};
@@ -42,7 +44,7 @@ extern "C" void remove_file_then_stop(int signal_number) {
         return;
     }
     if (pending.armed) {
-        ::unlink(pending.path);
+        ::unlinkat(pending.folder, pending.name, 0);
         pending.armed = 0;
     }
     // Ends the program as the signal would have: with the default action back in
@@ -98,13 +100,14 @@ removal_on_signal::~removal_on_signal() {
     pending.armed = 0;
 }
 
-void removal_on_signal::arm(const std::filesystem::path& file) {
-    const std::string& text = file.native();
-    if (text.size() >= sizeof pending.path) {
+void removal_on_signal::arm(int folder, std::string_view name) {
+    if (name.size() >= sizeof pending.name) {
         return;  // no such file can have been created
     }
-    std::memcpy(pending.path, text.c_str(), text.size() + 1);
-    // The path must be complete before a handler can see the file as armed.
+    std::memcpy(pending.name, name.data(), name.size());
+    pending.name[name.size()] = '\0';
+    pending.folder = folder;
+    // The name must be complete before a handler can see the file as armed.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     pending.armed = 1;
 }

@@ -216,6 +216,19 @@ void give_name(new_file& file, const library_place& place, const fs::path& desti
     }
 }
 
+// The replaced library's owner, group and mode, as far as the system lets us give
+// them to the new file. Only root may give a file to another owner; any member of
+// the library's group may give it that group, so a user who converts onto a
+// library that the group shares gives it back to the group, which can then still
+// write it. The mode comes last, because chown(2) clears the setuid and setgid bits.
+void keep_owner_group_and_mode(int out, const struct stat& old_library) {
+    if (::fchown(out, old_library.st_uid, old_library.st_gid) != 0) {
+        [[maybe_unused]] const int group_only =
+            ::fchown(out, static_cast<uid_t>(-1), old_library.st_gid);
+    }
+    ::fchmod(out, old_library.st_mode & 07777);
+}
+
 }  // namespace
 
 std::string path_for_message(const fs::path& file) {
@@ -315,10 +328,7 @@ void write_file_atomically(const fs::path& destination,
     }
     try {
         if (exists) {
-            ::fchmod(file.out.fd, existing.st_mode & 07777);
-            // Best effort: only the owner or root may hand the file back to its owner.
-            [[maybe_unused]] const int ignored =
-                ::fchown(file.out.fd, existing.st_uid, existing.st_gid);
+            keep_owner_group_and_mode(file.out.fd, existing);
         }
         produce([&](std::string_view bytes) { write_all(file.out.fd, bytes, destination); });
         // When an old library is about to be replaced, make sure the new one is on

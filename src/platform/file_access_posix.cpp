@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,12 @@ void write_all(int fd, std::string_view bytes, const fs::path& shown_as) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            // A descriptor handed over by the caller may be non-blocking.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{fd, POLLOUT, 0};
+                ::poll(&ready, 1, -1);
                 continue;
             }
             fail("cannot write", shown_as, errno);
@@ -106,6 +113,91 @@ fs::path resolve_links(const fs::path& destination) {
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
     fail("cannot follow the link", destination, ELOOP);
+}
+
+// Whether `text` is a descriptor number as the kernel writes it: decimal, no sign,
+// no leading zero (/proc/self/fd/01 does not exist).
+bool is_descriptor_number(std::string_view text) {
+    if (text.empty() || text.size() > 9 || (text.size() > 1 && text.front() == '0')) {
+        return false;
+    }
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The descriptor that `name` stands for when it is an entry of this process's own
+// descriptor table (/proc/self/fd/N, /dev/fd/N, /proc/PID/fd/N,
+// /proc/thread-self/fd/N), or -1.
+int descriptor_of_entry(const fs::path& name) {
+    const std::string number = name.filename().string();
+    if (!is_descriptor_number(number)) {
+        return -1;
+    }
+    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved) == nullptr) {
+        return -1;
+    }
+    const std::string process = "/proc/" + std::to_string(::getpid());
+    std::string_view table(resolved);
+    if (!table.starts_with(process + "/") || !table.ends_with("/fd")) {
+        return -1;
+    }
+    table.remove_prefix(process.size());
+    table.remove_suffix(3);
+    // What is left between them: nothing, or /task/TID for one thread's view.
+    if (!table.empty() && !(table.starts_with("/task/") && is_descriptor_number(table.substr(6)))) {
+        return -1;
+    }
+    return std::stoi(number);
+}
+
+// The descriptor that `destination` names when it is one of this process's own:
+// /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, or a link to one of them.
+// -1 for anything else, also when it cannot be told, which the ordinary way then
+// reports.
+int own_descriptor_named(const fs::path& destination) {
+    fs::path name = destination;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (const int descriptor = descriptor_of_entry(name); descriptor >= 0) {
+            return descriptor;
+        }
+        struct stat link_status {};
+        if (::lstat(name.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) {
+            return -1;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.c_str(), link.data(), link.size());
+        if (length < 0) {
+            return -1;
+        }
+        link.resize(static_cast<std::size_t>(length));
+        const fs::path next(link);
+        name = next.is_absolute() ? next : name.parent_path() / next;
+    }
+    return -1;
+}
+
+// One of the program's own descriptors as the destination is the open file the
+// caller handed over (`{ echo head; toolbridge --nogui t.csv /dev/stdout; } >f`):
+// the caller chose its truncation and its position, and there is no old library
+// to keep. It is written where it stands, at its offset, in append mode if it was
+// opened so; renaming a new file onto it would cut the caller's descriptor off
+// from the file, and needs a folder that the caller may not let us write.
+void write_through_descriptor(int handed, const fs::path& destination,
+                              const std::function<void(const byte_writer&)>& produce) {
+    const int flags = ::fcntl(handed, F_GETFL);
+    if (flags < 0) {
+        fail("cannot open", destination, errno);
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH) != 0) {
+        fail("cannot write", destination, EBADF);
+    }
+    produce([&](std::string_view bytes) { write_all(handed, bytes, destination); });
 }
 
 // A name beside the target that no one else uses; O_EXCL or link() make sure of it.
@@ -277,6 +369,10 @@ std::string read_whole_file(const fs::path& file) {
 
 void write_file_atomically(const fs::path& destination,
                            const std::function<void(const byte_writer&)>& produce) {
+    if (const int handed = own_descriptor_named(destination); handed >= 0) {
+        write_through_descriptor(handed, destination, produce);
+        return;
+    }
     // What the destination is, links followed the way open() follows them (which
     // includes /proc/self/fd/1, the link behind /dev/stdout, to a pipe).
     struct stat existing {};
@@ -296,8 +392,9 @@ void write_file_atomically(const fs::path& destination,
     }
     const fs::path target = resolve_links(destination);
     if (exists) {
-        // A link that names no reachable path, such as /proc/self/fd/N of a deleted
-        // file, leaves nothing to rename onto: the file is written as open() reaches it.
+        // A link that names no reachable path, such as /proc/PID/fd/N of another
+        // process for a deleted file, leaves nothing to rename onto: the file is
+        // written as open() reaches it.
         struct stat at_target {};
         if (::stat(target.c_str(), &at_target) != 0 && errno != ENOENT) {
             fail("cannot create", destination, errno);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,29 @@ void write_through_descriptor(int handed, const fs::path& destination,
     produce([&](std::string_view bytes) { write_all(handed, bytes, destination); });
 }
 
+// A file-size limit (ulimit -f) makes a write past it raise SIGXFSZ, which would
+// end the program on the spot and leave a named temporary file behind. Ignored
+// while the library is written, the write fails with EFBIG instead and takes the
+// way of every other failure; what the signal did before is given back after.
+struct file_size_signal_ignored {
+    file_size_signal_ignored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        replaced = ::sigaction(SIGXFSZ, &ignore, &previous) == 0;
+    }
+    ~file_size_signal_ignored() {
+        if (replaced) {
+            ::sigaction(SIGXFSZ, &previous, nullptr);
+        }
+    }
+    file_size_signal_ignored(const file_size_signal_ignored&) = delete;
+    file_size_signal_ignored& operator=(const file_size_signal_ignored&) = delete;
+
+    struct sigaction previous {};
+    bool replaced = false;
+};
+
 // A name beside the target that no one else uses; O_EXCL or link() make sure of it.
 std::string temporary_name(std::string_view library_name, unsigned attempt) {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -369,6 +393,7 @@ std::string read_whole_file(const fs::path& file) {
 
 void write_file_atomically(const fs::path& destination,
                            const std::function<void(const byte_writer&)>& produce) {
+    const file_size_signal_ignored no_stop_at_file_size_limit;
     if (const int handed = own_descriptor_named(destination); handed >= 0) {
         write_through_descriptor(handed, destination, produce);
         return;

@@ -139,25 +139,41 @@ bool may_pass(DWORD error) {
 constexpr int rename_attempts = 10;
 constexpr DWORD rename_pause_ms = 100;  // about a second in all
 
+// Whether `file` can be opened for deletion, as replacing it needs; a program
+// holding it open without sharing that right (a spreadsheet) refuses it to everyone
+// else. Returns ERROR_SUCCESS or the error.
+DWORD deletion_refused(const fs::path& file) {
+    handle deletable(CreateFileW(file.c_str(), DELETE, share_everything, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return deletable.is_open() ? ERROR_SUCCESS : GetLastError();
+}
+
 // The finished temporary file takes the target's place; returns ERROR_SUCCESS or
 // why not. ReplaceFileW keeps what belongs to the old library rather than to its
 // content: its access rights, owner and creation time. Where it is refused (some
 // network shares, file systems without those), a rename does the job, as it does
 // for a new library. ReplaceFileW may also remove the old library and then fail to
-// rename the new one (`old_library_gone`): the rename finishes the job then.
+// rename the new one (`old_library_gone`): the rename finishes the job then. It is
+// not tried on a library in use, where it would fail anyway and Wine's leaves a
+// file of its own behind.
 DWORD put_in_place(const fs::path& temporary, const fs::path& target, bool replacing,
                    bool last_attempt, bool& old_library_gone) {
     if (replacing && !old_library_gone) {
-        if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                         nullptr)) {
-            return ERROR_SUCCESS;
-        }
-        const DWORD error = GetLastError();
-        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-            old_library_gone = true;
-        } else if (may_pass(error) && !last_attempt) {
-            return error;
+        const DWORD in_use = deletion_refused(target);
+        if (in_use == ERROR_SUCCESS) {
+            if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                             nullptr, nullptr)) {
+                return ERROR_SUCCESS;
+            }
+            const DWORD error = GetLastError();
+            if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+                old_library_gone = true;
+            } else if (may_pass(error) && !last_attempt) {
+                return error;
+            }
+        } else if (may_pass(in_use) && !last_attempt) {
+            return in_use;
         }
     }
     if (MoveFileExW(temporary.c_str(), target.c_str(),
@@ -196,16 +212,12 @@ existing_library check_replaceable(HANDLE look, const fs::path& destination) {
         (link_attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         found.target = final_path(look, destination);
     }
-    // Replacing takes the right to delete the old file, which a program holding it
-    // open without sharing that right (a spreadsheet) refuses to everyone else.
-    handle deletable(CreateFileW(found.target.c_str(), DELETE, share_everything, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!deletable.is_open()) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_SHARING_VIOLATION) {
-            fail_because("cannot replace", destination, open_elsewhere);
-        }
-        fail("cannot replace", destination, error);
+    const DWORD refused = deletion_refused(found.target);
+    if (refused == ERROR_SHARING_VIOLATION) {
+        fail_because("cannot replace", destination, open_elsewhere);
+    }
+    if (refused != ERROR_SUCCESS) {
+        fail("cannot replace", destination, refused);
     }
     return found;
 }
@@ -353,6 +365,14 @@ void write_file_atomically(const fs::path& destination,
                 break;
             }
             Sleep(rename_pause_ms);
+        }
+        if (error == ERROR_SUCCESS && library.exists) {
+            // Should the replacing have taken the old library's attributes, the
+            // archive bit must still say that the content changed.
+            const DWORD now = GetFileAttributesW(target.c_str());
+            if (now != INVALID_FILE_ATTRIBUTES && !(now & FILE_ATTRIBUTE_ARCHIVE)) {
+                SetFileAttributesW(target.c_str(), now | FILE_ATTRIBUTE_ARCHIVE);  // best effort
+            }
         }
         if (error != ERROR_SUCCESS) {
             if (old_library_gone) {

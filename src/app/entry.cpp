@@ -32,8 +32,12 @@ int run_command_line(const std::vector<std::filesystem::path>& arguments) {
 
 }  // namespace
 
+bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) {
+    return !arguments.empty() && is_nogui(arguments.front());
+}
+
 int run_entry(const std::vector<std::filesystem::path>& arguments) {
-    if (!arguments.empty() && is_nogui(arguments.front())) {
+    if (asks_for_command_line(arguments)) {
         return run_command_line(arguments);
     }
     return run_dialog_mode();

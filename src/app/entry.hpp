@@ -11,4 +11,7 @@ namespace toolbridge {
 // (entry_posix.cpp, entry_windows.cpp) received them. Returns the exit status.
 int run_entry(const std::vector<std::filesystem::path>& arguments);
 
+// Whether `arguments` ask for command-line mode, the one that reports in a console.
+bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments);
+
 }  // namespace toolbridge

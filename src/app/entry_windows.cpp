@@ -22,7 +22,9 @@ bool is_missing(HANDLE handle) {
 // then fail in silence, so it borrows the prompt's console for its messages. (The
 // prompt does not wait for a GUI program, which is why `toolbridge` finds the
 // console twin toolbridge.com first.) Started from Explorer there is no console to
-// borrow, and a console program always has its own, so neither is touched.
+// borrow, and a console program always has its own, so neither is touched. Dialog
+// mode borrows nothing: attached to the prompt's console, the dialogs would end
+// with Ctrl+C there or with the prompt's window.
 void borrow_parent_console_when_without_output() {
     if (!is_missing(GetStdHandle(STD_ERROR_HANDLE))) {
         return;
@@ -47,7 +49,9 @@ void borrow_parent_console_when_without_output() {
 }  // namespace
 
 extern "C" int wmain(int argc, wchar_t** argv) {
-    borrow_parent_console_when_without_output();
     const std::vector<std::filesystem::path> arguments(argv + 1, argv + argc);
+    if (toolbridge::asks_for_command_line(arguments)) {
+        borrow_parent_console_when_without_output();
+    }
     return toolbridge::run_entry(arguments);
 }

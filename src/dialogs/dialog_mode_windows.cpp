@@ -12,13 +12,28 @@ namespace toolbridge {
 
 namespace {
 
-// toolbridge.exe is a GUI program and never has a console of its own. Its console
-// twin toolbridge.com, meant for command prompts, gets one when it is
-// double-clicked all the same, which dialog mode has no use for: it is let go here,
-// as soon as the dialogs are known to work, which closes its window. A console
-// that others share (the command prompt it was started from) stays, and so does
-// any console while a failure may still need reporting in it.
+// Dialog mode has no use for a console, and a console shared with a command prompt
+// would end the dialogs, or a conversion under way, with Ctrl+C there or with the
+// prompt's window. Its console twin toolbridge.com gets a console of its own when
+// it is double-clicked, which closes when it is let go. toolbridge.exe, a GUI
+// program, is attached to one only where its starter gave it one (Wine attaches a
+// GUI program to its parent's console). Both let go as soon as the dialogs are
+// known to work, since a failure may still need reporting there until then. A
+// console program started from a prompt shares the prompt's console, and the
+// prompt waits for it: it stays.
+bool is_gui_program() {
+    const auto* const image = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+    const auto* const dos_header = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* const nt_headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos_header->e_lfanew);
+    return nt_headers->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+}
+
 void release_console_of_our_own() {
+    if (is_gui_program()) {
+        FreeConsole();  // fails harmlessly when there is none
+        return;
+    }
     if (GetConsoleWindow() == nullptr) {
         return;
     }

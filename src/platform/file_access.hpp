@@ -26,8 +26,8 @@ using byte_writer = std::function<void(std::string_view)>;
 // only when everything went well. On failure an existing destination keeps its old
 // content and nothing else is left in its folder. A symbolic link is written through
 // to its target; an existing destination that is no regular file (a pipe, a FIFO, a
-// device such as /dev/null, also when reached through /dev/stdout) is written
-// directly.
+// device such as /dev/null) is written directly, and so is, on Linux, one of the
+// program's own descriptors (/dev/stdout, /dev/fd/N), at its offset.
 void write_file_atomically(const std::filesystem::path& destination,
                            const std::function<void(const byte_writer&)>& produce);
 

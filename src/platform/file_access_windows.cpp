@@ -5,6 +5,7 @@
 
 #include "platform/file_access.hpp"
 #include "platform/removal_on_console_event.hpp"
+#include "platform/windows_paths.hpp"
 #include "platform/windows_text.hpp"
 
 namespace toolbridge {
@@ -100,13 +101,6 @@ fs::path final_path(HANDLE opened, const fs::path& shown_as) {
     }
 }
 
-// A name beside the target that no one else uses; CREATE_NEW makes sure of it. It
-// stays short whatever the target is called, so it fits where the target fits.
-std::wstring temporary_name(unsigned attempt) {
-    return L"~toolbridge-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(GetTickCount64() % 1000000007ULL + attempt) + L".tmp";
-}
-
 // Marks an open file to vanish when its last handle closes, or takes the mark
 // back. Until the new library is about to take the old one's place, the mark makes
 // sure that no way of ending the program (Task Manager, a crash, a power cut
@@ -118,19 +112,114 @@ bool remove_when_closed(HANDLE opened, bool remove) {
                                       sizeof disposition) != 0;
 }
 
-// A device such as NUL or a pipe holds no file to lose and cannot be replaced by
-// renaming: it is written into directly.
-void write_directly(const fs::path& destination,
-                    const std::function<void(const byte_writer&)>& produce) {
-    handle out(CreateFileW(destination.c_str(), GENERIC_WRITE, share_everything, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.is_open()) {
-        fail("cannot open", destination, GetLastError());
-    }
+// What to tell a user whose library another program holds open (a spreadsheet
+// showing it, typically), where Windows itself would say "access denied".
+const char* const open_elsewhere = "it is open in another program; close it and try again";
+const char* const write_protected =
+    "it is write-protected (read-only); remove the protection or choose another name";
+
+// A pipe or device (NUL, \\.\pipe\NAME, a serial port) holds no file to lose and
+// cannot be replaced by renaming: it is written through the handle that found it
+// out. A pipe serves one connection per instance, so opening it a second time could
+// find it busy, after its server had seen an empty connection.
+void write_through(handle& out, const fs::path& destination,
+                   const std::function<void(const byte_writer&)>& produce) {
     produce([&](std::string_view bytes) { write_all(out.value, bytes, destination); });
     if (!out.close_now()) {
         fail("cannot write", destination, GetLastError());
     }
+}
+
+// Scanners, indexers and sync clients open a file for a moment just after it was
+// written or replaced; a rename meanwhile fails with one of these.
+bool may_pass(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+constexpr int rename_attempts = 10;
+constexpr DWORD rename_pause_ms = 100;  // about a second in all
+
+// Whether `file` can be opened for deletion, as replacing it needs; a program
+// holding it open without sharing that right (a spreadsheet) refuses it to everyone
+// else. Returns ERROR_SUCCESS or the error.
+DWORD deletion_refused(const fs::path& file) {
+    handle deletable(CreateFileW(file.c_str(), DELETE, share_everything, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return deletable.is_open() ? ERROR_SUCCESS : GetLastError();
+}
+
+// The finished temporary file takes the target's place; returns ERROR_SUCCESS or
+// why not. ReplaceFileW keeps what belongs to the old library rather than to its
+// content: its access rights, owner and creation time. Where it is refused (some
+// network shares, file systems without those), a rename does the job, as it does
+// for a new library. ReplaceFileW may also remove the old library and then fail to
+// rename the new one (`old_library_gone`): the rename finishes the job then. It is
+// not tried on a library in use, where it would fail anyway and Wine's leaves a
+// file of its own behind.
+DWORD put_in_place(const fs::path& temporary, const fs::path& target, bool replacing,
+                   bool last_attempt, bool& old_library_gone) {
+    if (replacing && !old_library_gone) {
+        const DWORD in_use = deletion_refused(target);
+        if (in_use == ERROR_SUCCESS) {
+            if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                             nullptr, nullptr)) {
+                return ERROR_SUCCESS;
+            }
+            const DWORD error = GetLastError();
+            if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+                old_library_gone = true;
+            } else if (may_pass(error) && !last_attempt) {
+                return error;
+            }
+        } else if (may_pass(in_use) && !last_attempt) {
+            return in_use;
+        }
+    }
+    if (MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return ERROR_SUCCESS;
+    }
+    return GetLastError();
+}
+
+// An existing library, as far as replacing it is concerned.
+struct existing_library {
+    bool exists = false;
+    fs::path target;       // the file to replace: the destination, or a link's target
+    DWORD attributes = 0;  // its attributes
+};
+
+// Finds out whether `destination` can be replaced, before anything is written, and
+// refuses it with a message that says what to do when not.
+existing_library check_replaceable(HANDLE look, const fs::path& destination) {
+    existing_library found{true, destination, 0};
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(look, &information)) {
+        fail("cannot write", destination, GetLastError());
+    }
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        fail_because("cannot write", destination, "it is a folder");
+    }
+    // The rename would replace a read-only file (Wine, and Windows for a user
+    // allowed to), so the protection is honoured here.
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        fail_because("cannot replace", destination, write_protected);
+    }
+    found.attributes = information.dwFileAttributes;
+    const DWORD link_attributes = GetFileAttributesW(destination.c_str());
+    if (link_attributes != INVALID_FILE_ATTRIBUTES &&
+        (link_attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        found.target = final_path(look, destination);
+    }
+    const DWORD refused = deletion_refused(found.target);
+    if (refused == ERROR_SHARING_VIOLATION) {
+        fail_because("cannot replace", destination, open_elsewhere);
+    }
+    if (refused != ERROR_SUCCESS) {
+        fail("cannot replace", destination, refused);
+    }
+    return found;
 }
 
 }  // namespace
@@ -178,47 +267,45 @@ std::string read_whole_file(const fs::path& file) {
 
 void write_file_atomically(const fs::path& destination,
                            const std::function<void(const byte_writer&)>& produce) {
-    // A look at what is there now, without opening it for reading or writing (which
-    // a spreadsheet holding the file might refuse).
-    fs::path target = destination;
-    bool exists = false;
-    DWORD kept_attributes = 0;
+    // The destination is opened once, for writing: a pipe or device is written
+    // through that handle. Opening a pipe at all connects to it, so no other look
+    // may come first. A file is only looked at here.
+    existing_library library{false, destination, 0};
     {
-        handle probe(CreateFileW(destination.c_str(), 0, share_everything, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (probe.is_open()) {
-            exists = true;
-            if (GetFileType(probe.value) != FILE_TYPE_DISK) {
-                probe.close_now();
-                write_directly(destination, produce);
-                return;
-            }
-            BY_HANDLE_FILE_INFORMATION information{};
-            if (!GetFileInformationByHandle(probe.value, &information)) {
-                fail("cannot write", destination, GetLastError());
-            }
-            if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                fail_because("cannot write", destination, "it is a folder");
-            }
-            // A hidden library stays hidden; read-only is not copied, since the
-            // rename below refuses to replace a read-only file anyway.
-            kept_attributes =
-                information.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-            const DWORD link_attributes = GetFileAttributesW(destination.c_str());
-            if (link_attributes != INVALID_FILE_ATTRIBUTES &&
-                (link_attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                target = final_path(probe.value, destination);
+        handle opened(CreateFileW(destination.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                  share_everything, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (opened.is_open() && GetFileType(opened.value) != FILE_TYPE_DISK) {
+            write_through(opened, destination, produce);
+            return;
+        }
+        if (!opened.is_open()) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+                if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+                    fail("cannot open", destination, error);
+                }
+                // A file we may not write, or one in use: a look that asks for
+                // nothing says which.
+                opened.value =
+                    CreateFileW(destination.c_str(), FILE_READ_ATTRIBUTES, share_everything,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                if (!opened.is_open() || GetFileType(opened.value) != FILE_TYPE_DISK) {
+                    fail("cannot open", destination, error);
+                }
             }
         }
+        if (opened.is_open()) {
+            library = check_replaceable(opened.value, destination);
+        }
     }
+    const fs::path target = without_path_limit(library.target);
 
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(L".");
     removal_on_console_event removal;
     fs::path temporary;
     handle out(INVALID_HANDLE_VALUE);
     for (unsigned attempt = 0; !out.is_open(); ++attempt) {
-        temporary = folder / temporary_name(attempt);
+        temporary = temporary_path_beside(target, attempt);
         const console_events_held held;
         // DELETE for the mark below; FILE_SHARE_DELETE lets a console event
         // remove it by name while it is open.
@@ -235,39 +322,79 @@ void write_file_atomically(const fs::path& destination,
     }
     // Best effort: a file system without the mark still has the console events.
     const bool marked = remove_when_closed(out.value, true);
+    bool old_library_gone = false;
     try {
         produce([&](std::string_view bytes) { write_all(out.value, bytes, destination); });
         // When an old library is about to be replaced, make sure the new one is on
         // the disk first, so that a power cut can't leave an empty file in its place.
-        if (exists && !FlushFileBuffers(out.value)) {
+        if (library.exists && !FlushFileBuffers(out.value)) {
             fail("cannot write", destination, GetLastError());
         }
-        // From taking the mark back to the rename, only a console event could still
-        // come between, and it waits until the rename is done.
-        const console_events_held held;
-        if (marked && !remove_when_closed(out.value, false)) {
-            fail("cannot write", destination, GetLastError());
+        {
+            // From taking the mark back until the file has a name of its own, a
+            // console event removes it by name, and waits while it is renamed.
+            const console_events_held held;
+            if (marked && !remove_when_closed(out.value, false)) {
+                fail("cannot write", destination, GetLastError());
+            }
+            if (!out.close_now()) {
+                fail("cannot write", destination, GetLastError());
+            }
         }
-        if (!out.close_now()) {
-            fail("cannot write", destination, GetLastError());
+        // A hidden or system library stays so. The new file keeps its own archive
+        // bit, which tells backups that the content changed; read-only never gets
+        // here.
+        const DWORD kept = library.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        const DWORD own = GetFileAttributesW(temporary.c_str());
+        if (kept != 0 && own != INVALID_FILE_ATTRIBUTES) {
+            SetFileAttributesW(temporary.c_str(), own | kept);  // best effort
         }
-        if (kept_attributes != 0) {
-            SetFileAttributesW(temporary.c_str(), kept_attributes);  // best effort
+        DWORD error = ERROR_SUCCESS;
+        for (int attempt = 1;; ++attempt) {
+            {
+                const console_events_held held;
+                error = put_in_place(temporary, target, library.exists, attempt == rename_attempts,
+                                     old_library_gone);
+                if (error == ERROR_SUCCESS || old_library_gone) {
+                    // The temporary file is the library now, or its only copy.
+                    removal.disarm();
+                }
+            }
+            if (error == ERROR_SUCCESS || !may_pass(error) || attempt == rename_attempts) {
+                break;
+            }
+            Sleep(rename_pause_ms);
         }
-        // One rename that either replaces the old file whole or leaves it alone;
-        // write-through returns only once the rename itself is on the disk.
-        if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            fail("cannot replace", destination, GetLastError());
+        if (error == ERROR_SUCCESS && library.exists) {
+            // Should the replacing have taken the old library's attributes, the
+            // archive bit must still say that the content changed.
+            const DWORD now = GetFileAttributesW(target.c_str());
+            if (now != INVALID_FILE_ATTRIBUTES && !(now & FILE_ATTRIBUTE_ARCHIVE)) {
+                SetFileAttributesW(target.c_str(), now | FILE_ATTRIBUTE_ARCHIVE);  // best effort
+            }
         }
-        removal.disarm();
+        if (error != ERROR_SUCCESS) {
+            if (old_library_gone) {
+                fail_because("cannot replace", destination,
+                             describe_error(error) + "; the new library is kept as " +
+                                 path_for_message(temporary.filename()));
+            }
+            if (library.exists &&
+                (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)) {
+                fail_because("cannot replace", destination, open_elsewhere);
+            }
+            fail("cannot replace", destination, error);
+        }
     } catch (...) {
         if (out.is_open()) {
             out.close_now();
         }
-        const console_events_held held;
-        DeleteFileW(temporary.c_str());
-        removal.disarm();
+        if (!old_library_gone) {
+            const console_events_held held;
+            DeleteFileW(temporary.c_str());
+            removal.disarm();
+        }
         throw;
     }
 }

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include <filesystem>
+#include <string_view>
 
 namespace toolbridge {
 
@@ -11,15 +11,24 @@ namespace toolbridge {
 // lives, each of those signals first removes the file it was armed with, then ends
 // the program as the signal would have, so that the shell still learns how it
 // ended. A signal the program was started with ignored stays ignored.
+//
+// The clean-up belongs to the thread that made the removal_on_signal (its owner):
+// only there do stop_signals_held keep a signal out while a name is given or
+// taken. A stop signal that the system hands to any other thread of the process
+// (dialog mode runs in a Qt process with threads of its own) is passed on to the
+// owner, and so waits there until the name and the armed file agree.
 struct removal_on_signal {
     removal_on_signal();
     ~removal_on_signal();
     removal_on_signal(const removal_on_signal&) = delete;
     removal_on_signal& operator=(const removal_on_signal&) = delete;
 
-    // From now on a stop signal removes `file`. Call it while the signals are held
-    // (stop_signals_held), so that none lands between the file's creation and this.
-    void arm(const std::filesystem::path& file);
+    // From now on a stop signal removes the file `name` of the folder open as
+    // `folder`, which must stay open until disarm(): named relative to its folder,
+    // the file is found however long the folder's path is. Call it while the
+    // signals are held (stop_signals_held), so that none lands between the file's
+    // creation and this.
+    void arm(int folder, std::string_view name);
     // The file is gone or has become the library: a stop signal removes nothing.
     void disarm();
 
@@ -28,9 +37,10 @@ struct removal_on_signal {
     struct sigaction previous[4];
 };
 
-// Holds back the stop signals for its lifetime; one that arrives meanwhile is
-// delivered when it ends. Brackets the creation, renaming or removal of a named
-// temporary file together with the arm or disarm that goes with it.
+// Holds back the stop signals in the calling thread for its lifetime; one that
+// arrives meanwhile is delivered when it ends. Brackets, in the owner of the
+// removal_on_signal, the creation, renaming or removal of a named temporary file
+// together with the arm or disarm that goes with it.
 struct stop_signals_held {
     stop_signals_held();
     ~stop_signals_held();

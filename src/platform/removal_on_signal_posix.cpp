@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,17 +19,32 @@ static_assert(std::size(stop_signals) ==
               sizeof(removal_on_signal::previous) / sizeof(removal_on_signal::previous[0]));
 
 // The one piece of global state in the program, and it has to be: a signal handler
-// can reach nothing else. The path is copied here in advance because a handler may
-// not allocate; PATH_MAX is enough, since the kernel refuses longer paths anyway.
+// can reach nothing else. The name is copied here in advance because a handler may
+// not allocate; it is a single file name, never longer than NAME_MAX.
 struct file_to_remove {
-    char path[PATH_MAX];
+    pthread_t owner;
+    char name[NAME_MAX + 1];
+    volatile std::sig_atomic_t folder;
     volatile std::sig_atomic_t armed;
 };
 file_to_remove pending{};
 
+// Why the signal is passed on to the owner rather than held in every thread: a
+// signal mask belongs to one thread, and the threads of a Qt process (or of the
+// conversion of a large table) are made by code that cannot be asked to hold
+// anything. Blocking the signals in the dialog program before Qt starts would
+// leave them to a thread of our own, which would then have to take a lock around
+// every step that the owner now brackets with stop_signals_held. Passed on, the
+// signal meets the owner's own mask: held while a name and the armed file
+// disagree, taken at once otherwise, and the handler runs where the state it reads
+// is never half changed. pthread_self and pthread_kill are async-signal-safe.
 extern "C" void remove_file_then_stop(int signal_number) {
+    if (!pthread_equal(pthread_self(), pending.owner) &&
+        pthread_kill(pending.owner, signal_number) == 0) {
+        return;
+    }
     if (pending.armed) {
-        ::unlink(pending.path);
+        ::unlinkat(pending.folder, pending.name, 0);
         pending.armed = 0;
     }
     // Ends the program as the signal would have: with the default action back in
@@ -52,9 +69,14 @@ sigset_t stop_signal_set() {
 
 removal_on_signal::removal_on_signal() : previous{} {
     pending.armed = 0;
+    pending.owner = pthread_self();
+    // The owner must be known before a handler can run.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     struct sigaction removing {};
     removing.sa_handler = remove_file_then_stop;
     removing.sa_mask = stop_signal_set();  // one removal at a time
+    // A thread that passes a signal on carries on with what it was doing.
+    removing.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(stop_signals); ++i) {
         // Best effort: a handler that cannot be installed costs a leftover file
         // only if that signal comes, never the conversion itself.
@@ -78,13 +100,14 @@ removal_on_signal::~removal_on_signal() {
     pending.armed = 0;
 }
 
-void removal_on_signal::arm(const std::filesystem::path& file) {
-    const std::string& text = file.native();
-    if (text.size() >= sizeof pending.path) {
+void removal_on_signal::arm(int folder, std::string_view name) {
+    if (name.size() >= sizeof pending.name) {
         return;  // no such file can have been created
     }
-    std::memcpy(pending.path, text.c_str(), text.size() + 1);
-    // The path must be complete before a handler can see the file as armed.
+    std::memcpy(pending.name, name.data(), name.size());
+    pending.name[name.size()] = '\0';
+    pending.folder = folder;
+    // The name must be complete before a handler can see the file as armed.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     pending.armed = 1;
 }
@@ -95,12 +118,12 @@ void removal_on_signal::disarm() {
 
 stop_signals_held::stop_signals_held() : previous_mask{}, holding(false) {
     const sigset_t held = stop_signal_set();
-    holding = ::sigprocmask(SIG_BLOCK, &held, &previous_mask) == 0;
+    holding = ::pthread_sigmask(SIG_BLOCK, &held, &previous_mask) == 0;
 }
 
 stop_signals_held::~stop_signals_held() {
     if (holding) {
-        ::sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
     }
 }
 

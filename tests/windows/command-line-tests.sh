@@ -224,6 +224,122 @@ run_in "$folder" wine "$com" --nogui "a folder" library.csv
 check "a folder as the table fails: $(first_error_line "$folder")" \
     failed_with "$folder" "Error during conversion: cannot read a folder: it is a folder" library.csv
 
+# Replacing a library that others use, or that its owner protected. The helpers
+# hold the library open as a spreadsheet does (others may only read it) and serve
+# a named pipe with a single instance.
+helpers=$root/$build/tests/windows
+# wait_for_line FILE TEXT: until FILE has the line TEXT (a helper is ready), 30 s at most.
+wait_for_line() {
+    local tries
+    for ((tries = 0; tries < 300; tries++)); do
+        grep -qx "$2" <(tr -d '\r' <"$1" 2>/dev/null) && return 0
+        sleep 0.1
+    done
+    return 1
+}
+folder=$(case_folder in-use)
+awk 'BEGIN {
+    printf "Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM\r\n"
+    for (tool = 1; tool <= 20000; tool++)
+        printf "%d,1/2 4FL CARBIDE loc:1.25 .015R holder %d,3.5,0.5,0,0,0\r\n", tool, tool
+}' >"$folder/table.csv"
+in_use_reference=$work/in_use_reference.csv
+"$linux_exe" --nogui "$folder/table.csv" "$in_use_reference"
+old_library_kept() { [[ $(cat "$folder/library.csv") == $'old library\r' ]] && only_files "$folder" library.csv table.csv; }
+
+printf 'old library\r\n' >"$folder/library.csv"
+rm -f "$folder.release"
+(cd "$folder" && exec wine "$helpers/hold_file.exe" library.csv --until ../in-use.release) >"$folder.held" 2>&1 &
+holder=$!
+wait_for_line "$folder.held" held || true
+run_in "$folder" wine "$com" --nogui table.csv library.csv
+: >"$folder.release"
+wait "$holder" || true
+check "a library open in another program is refused before anything is written: $(first_error_line "$folder")" \
+    eval '((status == 1)) && [[ $(first_error_line "$folder") == "Error during conversion: cannot replace library.csv: it is open in another program; close it and try again" ]] &&
+          old_library_kept && grep -qx held <(tr -d "\r" <"$folder.held") && ! grep -q "temporary file seen" "$folder.held"'
+
+# Held for a moment while the new library is being written, as a scanner or a
+# sync client would: the replacing waits for it, about a second at most.
+for hold in 300:0 2500:1; do
+    milliseconds=${hold%:*}
+    printf 'old library\r\n' >"$folder/library.csv"
+    (cd "$folder" && exec wine "$helpers/hold_file.exe" library.csv --while-written \
+        "$(stat -c %s "$in_use_reference")" "$milliseconds") >"$folder.held" 2>&1 &
+    holder=$!
+    run_in "$folder" wine "$com" --nogui table.csv library.csv
+    wait "$holder" || true
+    if [[ $milliseconds == 300 ]]; then
+        check "a library held until 0.3 s after the new one was complete is replaced then, nothing else left" \
+            eval 'grep -qx held <(tr -d "\r" <"$folder.held") && ((status == 0)) && silent "$folder" &&
+                  cmp -s "$in_use_reference" "$folder/library.csv" && only_files "$folder" library.csv table.csv'
+    else
+        check "a library held for 2.5 s is given up after about a second: $(first_error_line "$folder")" \
+            eval 'grep -qx held <(tr -d "\r" <"$folder.held") && ((status == 1)) && old_library_kept &&
+                  [[ $(first_error_line "$folder") == "Error during conversion: cannot replace library.csv: it is open in another program; close it and try again" ]]'
+    fi
+done
+
+# Read-only: Wine maps the attribute to the missing write permission, and would
+# replace the file by renaming, even as root.
+printf 'old library\r\n' >"$folder/library.csv"
+chmod a-w "$folder/library.csv"
+run_in "$folder" wine "$com" --nogui table.csv library.csv
+check "a read-only library is refused: $(first_error_line "$folder")" \
+    eval '((status == 1)) && old_library_kept &&
+          [[ $(first_error_line "$folder") == "Error during conversion: cannot replace library.csv: it is write-protected (read-only); remove the protection or choose another name" ]]'
+chmod u+w "$folder/library.csv"
+
+# Hidden and system stay, and the archive bit that tells backups of the change
+# is set (Wine shows it on every file, so only Windows could show it cleared).
+# (Wine's attrib takes one attribute at a time.)
+attributes() { wine attrib "$(winepath -w "$folder/library.csv")" 2>/dev/null | tr -d '\r' | cut -c 1-10; }
+wine attrib +h "$(winepath -w "$folder/library.csv")" >/dev/null 2>&1
+wine attrib +s "$(winepath -w "$folder/library.csv")" >/dev/null 2>&1
+before=$(attributes)
+run_in "$folder" wine "$com" --nogui table.csv library.csv
+after=$(attributes)
+check "a hidden system library is replaced and stays hidden and system (attributes: before $before, after $after)" \
+    eval '[[ $before == *S*H* ]] && ((status == 0)) && cmp -s "$in_use_reference" "$folder/library.csv" &&
+          [[ $after == *A*S*H* ]] && only_files "$folder" library.csv table.csv'
+rm -f "$in_use_reference" "$folder/table.csv" "$folder.release"
+
+# A named pipe as the library: one look, one connection, the whole library.
+folder=$(case_folder pipe)
+pipe_name=toolbridge-test-$$
+(cd "$folder" && exec wine "$helpers/pipe_server.exe" "$pipe_name" ../pipe.received) >"$folder.server" 2>&1 &
+server=$!
+wait_for_line "$folder.server" ready || true
+run_in "$folder" wine "$com" --nogui "$(winepath -w "$mixed")" "\\\\.\\pipe\\$pipe_name"
+for ((tries = 0; tries < 100; tries++)); do
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
+kill "$server" 2>/dev/null || true
+wait "$server" 2>/dev/null || true
+check "a named pipe with one instance gets the whole library in its one connection" \
+    eval '((status == 0)) && silent "$folder" && same_as_reference "$folder/../pipe.received"'
+
+# A folder of 239 characters and a short library name: the library's path fits
+# Windows' 260-character limit, the temporary file's would not without the \\?\
+# form. Wine has no such limit, so the paths the code builds are checked
+# (windows_paths_test), and a conversion there must work with them.
+folder=$(case_folder long-folder)
+paths_checked() {
+    (cd "$folder" && wine "$helpers/windows_paths_test.exe" "$(winepath -w "$folder")") >"$folder.paths" 2>&1 ||
+        { grep FAILED "$folder.paths"; return 1; }
+}
+check "the temporary path beside a library in a long folder keeps clear of the length limit" paths_checked
+windows_folder=$(winepath -w "$folder")
+long_folder=$folder/$(printf 'f%.0s' $(seq $((239 - ${#windows_folder} - 1))))
+mkdir -p "$long_folder"
+cp "$mixed" "$long_folder/t.csv"
+printf 'old library\r\n' >"$long_folder/l.csv"
+long_library=$(winepath -w "$long_folder/l.csv")
+run_in "$folder" wine "$com" --nogui "$(winepath -w "$long_folder/t.csv")" "$long_library"
+check "a library of ${#long_library} characters in a long folder is replaced" \
+    eval '((status == 0)) && same_as_reference "$long_folder/l.csv" && only_files "$long_folder" l.csv t.csv'
+
 # A conversion stopped while its temporary file is being written leaves the old
 # library and nothing else. Wine turns SIGINT into Ctrl+C for the console handler;
 # SIGTERM, SIGHUP and SIGKILL end the process without any Windows code running,

@@ -82,6 +82,14 @@ check "cancelling the open dialog ends with status 0 and no save dialog" cancel_
 check "cancelling the save dialog ends with status 0" cancel_save
 check "toolbridge.com, started without --nogui, opens the dialogs too" eval 'program=$com cancel_open'
 check "cancelling writes nothing" eval '[[ $(listing) == "$before" ]]'
+# Started from a command prompt, toolbridge.exe's dialog mode lets go of the
+# prompt's console (Wine attaches a GUI program to it; Windows would have it
+# borrowed): Ctrl+C there must not end the dialogs.
+survives_ctrl_c() {
+    (cd "$folder" && script -qec "wine '$root/$build/tests/windows/ctrl_c_in_console.exe' '$(winepath -w "$exe")'" \
+        /dev/null) >"$work/dialog-ctrl-c.log" 2>&1
+}
+check "dialog mode started from a console survives Ctrl+C in that console" survives_ctrl_c
 check "an empty table shows the Error box with \"Error during conversion: \"" empty_table_fails
 check "and writes no library" test ! -e "$folder/out/fehler.csv"
 

@@ -18,9 +18,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     endif()
 endforeach()
 
-# CPack runs this once per generator (ZIP, then the installer) in one process;
-# the environment carries the list from one to the next, so SHA256SUMS ends up
-# listing this run's packages and nothing left over from an earlier run.
+# CPack runs this once per generator when CPACK_GENERATOR names several, all in one
+# process; the environment carries the list from one to the next, so SHA256SUMS
+# ends up listing this run's packages and nothing left over from an earlier run.
 if(NOT DEFINED ENV{TOOLBRIDGE_CHECKSUMMED_FILES})
     set(ENV{TOOLBRIDGE_CHECKSUMMED_FILES} "${CPACK_TOOLBRIDGE_CHECKSUMMED_FILES}")
 endif()
@@ -31,11 +31,6 @@ set(ENV{TOOLBRIDGE_CHECKSUMMED_FILES} "${checksummed}")
 
 # The packages are still in CPack's working folder here; CPack copies them to
 # CPACK_PACKAGE_DIRECTORY, beside the programs, when this script ends.
-set(sums "")
-foreach(file IN LISTS checksummed)
-    file(SHA256 ${file} sum)
-    get_filename_component(name ${file} NAME)
-    string(APPEND sums "${sum}  ${name}\n")
-endforeach()
-file(WRITE ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS "${sums}")
+include(${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
+toolbridge_write_sha256sums(${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS ${checksummed})
 message(STATUS "Checksums of the packages: ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS")

@@ -36,7 +36,7 @@ int run_entry(const std::vector<std::filesystem::path>& arguments) {
     if (!arguments.empty() && is_nogui(arguments.front())) {
         return run_command_line(arguments);
     }
-    return run_dialog_mode();
+    return run_dialog_mode(arguments);
 }
 
 }  // namespace toolbridge

@@ -8,10 +8,10 @@ set -uo pipefail
 program=$1 table=$2 golden=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime" "$work/config"
+mkdir -m 700 "$work/runtime" "$work/config" "$work/data"
 mkdir "$work/Werkzeug ø" "$work/elsewhere"
 cp "$table" "$work/Werkzeug ø/tabelle.csv"
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # -noreset keeps the server up when the first client disconnects.

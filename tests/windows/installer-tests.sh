@@ -11,6 +11,18 @@ sample_table=$root/tests/end_to_end/cases/sample_table/table.csv
 sample_library=$root/tests/end_to_end/cases/sample_table/expected.csv
 check "the package target builds the installer $(basename "$installer") beside the zip" \
     test -s "$installer"
+wrestool --extract --type=14 "$installer" >"$work/installer.ico"
+check "the installer carries the toolbridge icon" \
+    test "$(icotool --list "$work/installer.ico")" = "$(icotool --list icons/toolbridge.ico)"
+installer_version=$(wrestool --extract --raw --type=16 "$installer" | strings -el | tr '\n' ' ')
+check "and its version information: $installer_version" \
+    eval '[[ $installer_version == *"ProductName toolbridge "* &&
+             $installer_version == *"ProductVersion $version "* ]]'
+# Windows asks for administrator rights for a program named like an installer
+# unless its manifest says that it needs none.
+installer_manifest=$(wrestool --extract --raw --type=24 "$installer" | tr -d '\0')
+check "and asks for no administrator rights" \
+    eval '[[ $installer_manifest == *"requestedExecutionLevel level=\"asInvoker\""* ]]'
 
 tests_prefix=$WINEPREFIX
 export WINEPREFIX=$root/$build/installer-wineprefix

@@ -12,6 +12,7 @@ packages=(
     xvfb xauth xdotool                     # dialog tests on a virtual display (xvfb-run needs xauth)
     fonts-dejavu-core                      # a font for the dialogs and their screenshots
     g++-mingw-w64-x86-64-posix wine wine64 # the Windows program and its tests
+    nsis                                   # the Windows installer
     fonts-wine imagemagick                 # readable screenshots of the dialogs under test
     icoutils x11-utils                     # the icon in the Windows programs, the window icon on X11
     dpkg-dev file lintian desktop-file-utils # the Debian package: Depends, and its checks

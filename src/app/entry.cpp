@@ -40,7 +40,7 @@ int run_entry(const std::vector<std::filesystem::path>& arguments) {
     if (asks_for_command_line(arguments)) {
         return run_command_line(arguments);
     }
-    return run_dialog_mode();
+    return run_dialog_mode(arguments);
 }
 
 }  // namespace toolbridge

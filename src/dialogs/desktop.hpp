@@ -14,6 +14,10 @@ struct file_dialog {
     std::string filter_label;       // "CSV Files"
     std::string filter_pattern;     // "*.csv"
     std::string default_extension;  // ".csv" for the save dialog, added to a name without one
+    // Where the dialog opens and the file name it offers, so that Enter alone accepts
+    // it; left empty, the desktop chooses.
+    std::filesystem::path start_folder;
+    std::filesystem::path start_name;
 };
 
 // The four desktop services that dialog mode needs, one backend per platform.

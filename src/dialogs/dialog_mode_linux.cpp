@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "dialogs/desktop.hpp"
 #include "dialogs/dialog_mode.hpp"
@@ -25,8 +26,10 @@ namespace fs = std::filesystem;
 
 // Replaces the process with toolbridge-dialogs, looked for relative to the directory
 // of the running program: beside it, as in the build tree, then where
-// `cmake --install` puts it. Returns only by throwing desktop_unavailable.
-[[noreturn]] void exec_dialogs_program() {
+// `cmake --install` puts it, handing on the arguments (the table given at start is
+// the dialog program's to find among them). Returns only by throwing
+// desktop_unavailable.
+[[noreturn]] void exec_dialogs_program(const std::vector<fs::path>& user_arguments) {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error) {
@@ -40,8 +43,12 @@ namespace fs = std::filesystem;
                                    .lexically_normal();
     for (const fs::path& candidate : {beside, installed}) {
         // The environment goes along unchanged: it names the display and the desktop.
-        char* const arguments[] = {const_cast<char*>(candidate.c_str()), nullptr};
-        ::execv(candidate.c_str(), arguments);
+        std::vector<char*> arguments{const_cast<char*>(candidate.c_str())};
+        for (const fs::path& argument : user_arguments) {
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        }
+        arguments.push_back(nullptr);
+        ::execv(candidate.c_str(), arguments.data());
         // Only a program that is not there sends us on to the next place; one that is
         // there but cannot start is a broken installation worth naming.
         if (errno != ENOENT && errno != ENOTDIR) {
@@ -56,9 +63,9 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-int run_dialog_mode() {
+int run_dialog_mode(const std::vector<fs::path>& arguments) {
     try {
-        exec_dialogs_program();
+        exec_dialogs_program(arguments);
     } catch (const std::exception& failure) {
         // stdio rather than iostream: the streams would be set up at every start of
         // the program, command-line mode included, only for this one line.

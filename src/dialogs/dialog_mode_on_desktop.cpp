@@ -14,9 +14,10 @@ std::string no_desktop_message(std::string_view reason) {
     return message;
 }
 
-int run_dialog_mode_on(const desktop_lender& lend, std::ostream& errors) {
+int run_dialog_mode_on(const desktop_lender& lend, std::ostream& errors,
+                       const std::filesystem::path& start_table) {
     try {
-        lend([](const desktop_services& desktop) { run_gui(desktop); });
+        lend([&start_table](const desktop_services& desktop) { run_gui(desktop, start_table); });
         return 0;
     } catch (const std::exception& failure) {
         // run_gui shows every failure of the conversion itself, so whatever arrives

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,9 +25,11 @@ using desktop_lender = std::function<void(const desktop_user& use)>;
 // kept so that the message stays one line whatever a toolkit reports.
 std::string no_desktop_message(std::string_view reason);
 
-// Dialog mode on the desktop that `lend` provides: runs the dialog flow and returns
-// 0 whatever it showed. When the desktop cannot be had, or fails under the flow,
-// writes no_desktop_message and a line end to `errors` and returns no_desktop_status.
-int run_dialog_mode_on(const desktop_lender& lend, std::ostream& errors);
+// Dialog mode on the desktop that `lend` provides: runs the dialog flow, offering
+// `start_table` when it is not empty, and returns 0 whatever it showed. When the
+// desktop cannot be had, or fails under the flow, writes no_desktop_message and a
+// line end to `errors` and returns no_desktop_status.
+int run_dialog_mode_on(const desktop_lender& lend, std::ostream& errors,
+                       const std::filesystem::path& start_table = {});
 
 }  // namespace toolbridge

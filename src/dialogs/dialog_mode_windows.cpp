@@ -1,10 +1,13 @@
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dialogs/dialog_mode.hpp"
 #include "dialogs/dialog_mode_on_desktop.hpp"
 #include "dialogs/run_gui.hpp"
+#include "dialogs/start_table.hpp"
 #include "dialogs/win32_desktop.hpp"
 #include "platform/console_output.hpp"
 
@@ -45,11 +48,11 @@ void release_console_of_our_own() {
 
 }  // namespace
 
-int run_dialog_mode() {
+int run_dialog_mode(const std::vector<std::filesystem::path>& arguments) {
     try {
         const desktop_services desktop = win32_desktop();
         release_console_of_our_own();
-        run_gui(desktop);
+        run_gui(desktop, table_given_at_start(arguments));
         return 0;
     } catch (const desktop_unavailable& failure) {
         print_error_line(no_desktop_message(failure.what()));

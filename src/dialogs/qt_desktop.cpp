@@ -23,6 +23,11 @@ std::filesystem::path to_path(const QString& file) {
         std::string(native.constData(), static_cast<std::size_t>(native.size())));
 }
 
+QString from_path(const std::filesystem::path& path) {
+    return QFile::decodeName(
+        QByteArray(path.c_str(), static_cast<qsizetype>(path.native().size())));
+}
+
 std::filesystem::path run_file_dialog(const file_dialog& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(nullptr, to_qstring(request.title));
     // Qt's own dialog rather than a platform one: it adds the default extension to
@@ -38,6 +43,14 @@ std::filesystem::path run_file_dialog(const file_dialog& request, QFileDialog::A
         extension.remove_prefix(1);
     }
     dialog.setDefaultSuffix(to_qstring(extension));
+    if (!request.start_folder.empty()) {
+        dialog.setDirectory(from_path(request.start_folder));
+    }
+    if (!request.start_name.empty()) {
+        // A name in the folder: it stands in the file name box, chosen, so that
+        // Enter alone accepts it.
+        dialog.selectFile(from_path(request.start_name));
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }

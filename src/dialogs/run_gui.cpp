@@ -13,7 +13,7 @@ namespace toolbridge {
 namespace {
 
 file_dialog csv_dialog(std::string title, std::string default_extension) {
-    return {std::move(title), "CSV Files", "*.csv", std::move(default_extension)};
+    return {std::move(title), "CSV Files", "*.csv", std::move(default_extension), {}, {}};
 }
 
 // Converts and shows the outcome. Whatever goes wrong here, in the conversion or
@@ -34,14 +34,27 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
 
 }  // namespace
 
-void run_gui(const desktop_services& desktop) {
-    const std::filesystem::path input_file =
-        desktop.choose_file_to_open(csv_dialog("Select Input PathPilot CSV", ""));
+std::filesystem::path suggested_library_name(const std::filesystem::path& table) {
+    std::filesystem::path name = table.filename().stem();
+    name += "-library.csv";
+    return name;
+}
+
+void run_gui(const desktop_services& desktop, const std::filesystem::path& start_table) {
+    file_dialog open_dialog = csv_dialog("Select Input PathPilot CSV", "");
+    if (!start_table.empty()) {
+        open_dialog.start_folder = start_table.parent_path();
+        open_dialog.start_name = start_table.filename();
+    }
+    const std::filesystem::path input_file = desktop.choose_file_to_open(open_dialog);
     if (input_file.empty()) {
         return;
     }
-    const std::filesystem::path output_file =
-        desktop.choose_file_to_save(csv_dialog("Save Output Fusion CSV", ".csv"));
+    // Beside the table, where a library made from it is looked for first.
+    file_dialog save_dialog = csv_dialog("Save Output Fusion CSV", ".csv");
+    save_dialog.start_folder = input_file.parent_path();
+    save_dialog.start_name = suggested_library_name(input_file);
+    const std::filesystem::path output_file = desktop.choose_file_to_save(save_dialog);
     if (output_file.empty()) {
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "dialogs/desktop.hpp"
 
 namespace toolbridge {
@@ -9,6 +11,14 @@ namespace toolbridge {
 // Failures of the conversion and of the success box are shown in the "Error" box,
 // never thrown; what the file dialogs or the "Error" box throw (desktop_unavailable
 // when there is no desktop) leaves.
-void run_gui(const desktop_services& desktop);
+//
+// A `start_table` (a table dropped on the program or opened with it) is offered in
+// the open dialog, in its folder, so Enter alone accepts it. The save dialog opens
+// in the chosen table's folder and offers suggested_library_name.
+void run_gui(const desktop_services& desktop, const std::filesystem::path& start_table = {});
+
+// The library name offered for a table: NAME-library.csv for NAME.csv, so never
+// the table's own name.
+std::filesystem::path suggested_library_name(const std::filesystem::path& table);
 
 }  // namespace toolbridge

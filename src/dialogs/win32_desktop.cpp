@@ -107,8 +107,22 @@ std::filesystem::path choose_file(const dialog_functions& functions, file_name_f
     const std::wstring title = utf8_to_wide(dialog.title);
     const std::wstring filter = filter_list(dialog);
     const std::wstring default_extension = extension_without_dot(dialog.default_extension);
+    const std::wstring start_folder = dialog.start_folder.wstring();
     // Room for the longest path Windows allows, so a deep folder never fails.
     std::wstring file_name(32768, L'\0');
+    if (!dialog.start_name.empty()) {
+        // The whole path rather than the name alone: a path in the file name is the
+        // folder the dialog opens in before anything else, whereas lpstrInitialDir
+        // gives way to the folder used last when it repeats the first one the
+        // program ever asked for.
+        const std::wstring start =
+            (dialog.start_folder.empty() ? dialog.start_name
+                                         : dialog.start_folder / dialog.start_name)
+                .wstring();
+        if (start.size() < file_name.size()) {
+            start.copy(file_name.data(), start.size());
+        }
+    }
 
     OPENFILENAMEW request{};
     request.lStructSize = sizeof request;
@@ -117,6 +131,7 @@ std::filesystem::path choose_file(const dialog_functions& functions, file_name_f
     request.nFilterIndex = 1;
     request.lpstrFile = file_name.data();
     request.nMaxFile = static_cast<DWORD>(file_name.size());
+    request.lpstrInitialDir = start_folder.empty() ? nullptr : start_folder.c_str();
     request.lpstrTitle = title.c_str();
     request.lpstrDefExt = default_extension.empty() ? nullptr : default_extension.c_str();
     request.Flags = flags | OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |

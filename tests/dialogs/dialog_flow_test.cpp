@@ -8,9 +8,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/dialog_mode_on_desktop.hpp"
+#include "dialogs/run_gui.hpp"
+#include "dialogs/start_table.hpp"
 
 namespace toolbridge {
 namespace {
@@ -70,10 +73,10 @@ class dialog_flow : public ::testing::Test {
 
     // Runs dialog mode on the scripted desktop and checks it ended with status 0 and
     // nothing on standard error.
-    void run_dialog_mode() {
+    void run_dialog_mode(const fs::path& start_table = {}) {
         std::ostringstream errors;
         const int status = run_dialog_mode_on(
-            [this](const desktop_user& use) { use(desktop.services()); }, errors);
+            [this](const desktop_user& use) { use(desktop.services()); }, errors, start_table);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(errors.str(), "");
     }
@@ -102,6 +105,83 @@ TEST_F(dialog_flow, asks_for_a_table_then_a_library_with_the_csv_filter) {
     }
     EXPECT_EQ(desktop.dialogs[0].default_extension, "");
     EXPECT_EQ(desktop.dialogs[1].default_extension, ".csv");
+}
+
+TEST_F(dialog_flow, a_table_given_at_start_is_offered_and_the_library_is_suggested_beside_it) {
+    fs::create_directories(folder / "tables");
+    const fs::path given = folder / "tables" / "mill.csv";
+    std::ofstream(given, std::ios::binary) << table_header << one_tool;
+    desktop.open_answer = given;
+    run_dialog_mode(given);
+    ASSERT_EQ(desktop.dialogs.size(), 2u);
+    EXPECT_EQ(desktop.dialogs[0].start_folder, folder / "tables");
+    EXPECT_EQ(desktop.dialogs[0].start_name, "mill.csv");
+    EXPECT_EQ(desktop.dialogs[1].start_folder, folder / "tables");
+    EXPECT_EQ(desktop.dialogs[1].start_name, "mill-library.csv");
+}
+
+TEST_F(dialog_flow, the_save_dialog_starts_beside_the_table_chosen_not_the_one_given) {
+    write_table(std::string(table_header) + one_tool);  // folder/table.csv, the one chosen
+    fs::create_directories(folder / "elsewhere");
+    const fs::path given = folder / "elsewhere" / "other.csv";
+    std::ofstream(given, std::ios::binary) << table_header;
+    for (const fs::path& start_table : {fs::path(), given}) {
+        SCOPED_TRACE(start_table);
+        desktop.dialogs.clear();
+        run_dialog_mode(start_table);
+        ASSERT_EQ(desktop.dialogs.size(), 2u);
+        EXPECT_EQ(desktop.dialogs[0].start_folder, start_table.parent_path());
+        EXPECT_EQ(desktop.dialogs[0].start_name, start_table.filename());
+        EXPECT_EQ(desktop.dialogs[1].start_folder, folder);
+        EXPECT_EQ(desktop.dialogs[1].start_name, "table-library.csv");
+    }
+}
+
+TEST(suggested_library_name, adds_library_to_the_table_name_and_never_repeats_it) {
+    const std::vector<std::pair<fs::path, fs::path>> cases{
+        {"/shop/mill.csv", "mill-library.csv"},
+        {"mill.CSV", "mill-library.csv"},
+        {"/shop/mill", "mill-library.csv"},
+        {"/shop/tools.2024.csv", "tools.2024-library.csv"},
+        {"/shop/library.csv", "library-library.csv"},
+        {"/shop/Werkzeug ø.csv", "Werkzeug ø-library.csv"},
+    };
+    for (const auto& [table, expected] : cases) {
+        EXPECT_EQ(suggested_library_name(table), expected) << table;
+    }
+}
+
+TEST(table_given_at_start, is_the_first_argument_when_it_names_an_existing_file) {
+    const fs::path folder = fs::temp_directory_path() / "toolbridge-start-table";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "sub" / "mill.csv") << table_header;
+    const fs::path table = folder / "sub" / "mill.csv";
+    struct start {
+        const char* what;
+        std::vector<fs::path> arguments;
+        fs::path expected;
+    };
+    const std::vector<start> starts{
+        {"no argument", {}, {}},
+        {"an existing file", {table}, table},
+        {"an existing file, then anything", {table, "--nogui", "x"}, table},
+        {"a path to clean up", {folder / "sub" / ".." / "sub" / "mill.csv"}, table},
+        {"a folder", {folder / "sub"}, {}},
+        {"a missing file", {folder / "missing.csv"}, {}},
+        {"an option", {"--help"}, {}},
+        {"an empty argument", {""}, {}},
+        {"the file second", {"--help", table}, {}},
+    };
+    for (const start& each : starts) {
+        EXPECT_EQ(table_given_at_start(each.arguments), each.expected) << each.what;
+    }
+    // Typed in a prompt: relative to the current folder, and offered with its folder.
+    const fs::path was = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(table_given_at_start({"sub/mill.csv"}), table);
+    fs::current_path(was);
+    fs::remove_all(folder);
 }
 
 TEST_F(dialog_flow, cancelling_the_open_dialog_ends_without_another_dialog_or_file) {

@@ -18,7 +18,7 @@ if [[ $dialogs != "$work/prefix/lib"*/toolbridge/toolbridge-dialogs ]]; then
     echo "FAIL: toolbridge-dialogs is not installed in a lib*/toolbridge folder: ${dialogs:-nowhere}"
     exit 1
 fi
-grep -qx 'Exec=toolbridge' "$work/prefix/share/applications/toolbridge.desktop"
+grep -qx 'Exec=toolbridge %f' "$work/prefix/share/applications/toolbridge.desktop"
 
 status=0
 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4243 XDG_RUNTIME_DIR="$work" "$program" \

@@ -258,6 +258,41 @@ TEST_F(qt_dialogs, an_empty_table_shows_the_error_box) {
     EXPECT_FALSE(fs::exists(folder / "library.csv"));
 }
 
+// A file dialog step that takes what the dialog offers: checks its folder and the
+// name in its file name box, then types `typed` (nothing: Enter alone) and presses
+// Enter.
+modal_step take_offered(const QString& title, const fs::path& folder, const QString& offered,
+                        const QString& typed = "") {
+    return {title, [=](QWidget* window) {
+                auto* const dialog = qobject_cast<QFileDialog*>(window);
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()), folder);
+                auto* const edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(edit->text(), offered);
+                if (!typed.isEmpty()) {
+                    type_file_name(dialog, typed);
+                }
+                press_enter(edit);
+            }};
+}
+
+TEST_F(qt_dialogs, a_table_given_at_start_is_taken_with_enter_and_the_library_saved_beside_it) {
+    fs::create_directories(folder / "Werkzeug ø");
+    const fs::path table = folder / "Werkzeug ø" / "tabelle.csv";
+    std::ofstream(table, std::ios::binary) << table_header << one_tool;
+    const fs::path library = table.parent_path() / "bibliothek.csv";
+    modal_script script({
+        take_offered(open_title, table.parent_path(), "tabelle.csv"),
+        take_offered(save_title, table.parent_path(), "tabelle-library.csv", "bibliothek"),
+        answer_box("Success", QMessageBox::Information,
+                   text_is("Converted 1 tools to " + library.string()), QMessageBox::Ok),
+    });
+    run_gui(make_qt_desktop(), table);
+    script.expect_done();
+    EXPECT_NE(read_file(library).find("1/2 4FL CARBIDE loc:1.25"), std::string::npos);
+}
+
 TEST_F(qt_dialogs, cancelling_the_open_dialog_shows_nothing_else) {
     write("table.csv", std::string(table_header) + one_tool);
     modal_script script({cancel(open_title)});

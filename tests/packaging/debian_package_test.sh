@@ -51,6 +51,12 @@ if desktop-file-validate "$entry" >"$work/validate" 2>&1 && [[ ! -s $work/valida
 else
     fail "desktop-file-validate: $(cat "$work/validate")"
 fi
+# File managers offer "Open with toolbridge" for a CSV file and hand it over.
+if grep -qx 'Exec=toolbridge %f' "$entry" && grep -qx 'MimeType=text/csv;' "$entry"; then
+    pass "the entry takes a CSV file: Exec=toolbridge %f, MimeType=text/csv;"
+else
+    fail "the entry does not take a CSV file: $(grep -E '^(Exec|MimeType)=' "$entry" | tr '\n' ' ')"
+fi
 icon=$(sed -n 's/^Icon=//p' "$entry")
 for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256; do
     [[ -s $root/usr/share/icons/hicolor/$size/apps/$icon.png ]] || missing_icons+=" $size"

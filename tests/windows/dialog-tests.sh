@@ -19,9 +19,9 @@ table=$(winepath -w "$folder/José/Werkzeug ø/tabelle.csv")
 empty_table=$(winepath -w "$folder/leer.csv")
 out=$(winepath -w "$folder/out")
 
-# drive LOG [--screenshots FOLDER NAME] EXIT_STATUS STEP...: runs the driver on
-# $program, toolbridge.exe unless set; its report goes to LOG and is shown when it
-# fails.
+# drive LOG [--screenshots FOLDER NAME] [--argument ARGUMENT] EXIT_STATUS STEP...:
+# runs the driver on $program, toolbridge.exe unless set; its report goes to LOG
+# and is shown when it fails.
 drive() {
     local log=$1
     shift
@@ -29,6 +29,10 @@ drive() {
     if [[ $1 == --screenshots ]]; then
         options=("$1" "$2" "$3")
         shift 3
+    fi
+    if [[ $1 == --argument ]]; then
+        options+=("$1" "$2")
+        shift 2
     fi
     if (cd "$folder" && wine "$driver" "${options[@]}" "${program:-$exe}" "$@") >"$log" 2>&1; then
         return 0
@@ -63,6 +67,27 @@ cancel_save() {
         pick "$open_title" "$table" \
         cancel "$save_title"
 }
+# A table dropped on the program: offered in its folder, so Enter alone takes it;
+# the save dialog then offers a name beside it, and a bare name lands there.
+table_folder=${table%\\*}
+started_with_table() {
+    rm -f "$folder/José/Werkzeug ø/bibliothek.csv"
+    drive "$work/dialog-started-with-table.log" "$@" --argument "$table" 0 \
+        offered "$open_title" tabelle.csv \
+        enter "$open_title" \
+        offered "$save_title" tabelle-library.csv \
+        pick "$save_title" bibliothek \
+        box Success "Converted $tool_count tools to $table_folder\\bibliothek.csv"
+}
+# Without an argument, the save dialog starts beside the table chosen all the same.
+save_beside_the_chosen_table() {
+    rm -f "$folder/José/Werkzeug ø/neben.csv"
+    drive "$work/dialog-save-beside.log" "$@" 0 \
+        pick "$open_title" "$table" \
+        offered "$save_title" tabelle-library.csv \
+        pick "$save_title" neben \
+        box Success "Converted $tool_count tools to $table_folder\\neben.csv"
+}
 empty_table_fails() {
     drive "$work/dialog-empty-table.log" "$@" 0 \
         pick "$open_title" "$empty_table" \
@@ -90,6 +115,14 @@ survives_ctrl_c() {
         /dev/null) >"$work/dialog-ctrl-c.log" 2>&1
 }
 check "dialog mode started from a console survives Ctrl+C in that console" survives_ctrl_c
+check "started with a table, Enter alone accepts it, and a bare name is saved beside it" \
+    started_with_table
+check "and that library is the one the command line writes" \
+    same_as_reference "$folder/José/Werkzeug ø/bibliothek.csv"
+check "started with a word that names no file, the dialogs come up as without it" \
+    eval 'drive "$work/dialog-word.log" --argument "--help" 0 offered "$open_title" "" cancel "$open_title"'
+check "without an argument, a bare name is saved beside the table chosen" \
+    eval 'save_beside_the_chosen_table && same_as_reference "$folder/José/Werkzeug ø/neben.csv"'
 check "an empty table shows the Error box with \"Error during conversion: \"" empty_table_fails
 check "and writes no library" test ! -e "$folder/out/fehler.csv"
 
@@ -151,9 +184,10 @@ photograph() {
 check "on screen: replacing an existing library" photograph replace_existing replace
 check "on screen: cancelling the open dialog" photograph cancel_open cancel
 check "on screen: an empty table" photograph empty_table_fails empty-table
+check "on screen: started with a table" photograph started_with_table with-table
 
 use_graphics_driver null
 stop_xvfb
 unset DISPLAY
 shot_count=$(find "$screenshots" -name '*.png' -size +2k | wc -l)
-check "a screenshot of each of the 8 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 8
+check "a screenshot of each of the 11 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 11

@@ -3,12 +3,16 @@
 // screen: under Wine's null graphics driver nothing is drawn, yet every window,
 // control and message exists).
 //
-//   dialog_driver.exe [--screenshots FOLDER NAME] PROGRAM EXIT_STATUS STEP...
+//   dialog_driver.exe [--screenshots FOLDER NAME] [--argument ARGUMENT] PROGRAM
+//                     EXIT_STATUS STEP...
 //
-// starts PROGRAM without arguments, performs the steps in order, then expects
-// PROGRAM to end by itself with EXIT_STATUS. The steps:
+// starts PROGRAM, with ARGUMENT when given (as Explorer starts a program with a
+// file dropped on it), performs the steps in order, then expects PROGRAM to end
+// by itself with EXIT_STATUS. The steps:
 //
 //   pick TITLE PATH   the file dialog TITLE: type PATH as the file name, press OK
+//   offered TITLE NAME  the file dialog TITLE: its file name box must hold NAME
+//   enter TITLE       the file dialog TITLE: press Enter in the file name box
 //   cancel TITLE      the file dialog TITLE: press Cancel
 //   confirm TITLE     the question titled TITLE (replace the file?): press Yes
 //   box TITLE TEXT    the message box TITLE: its text must be TEXT; press OK
@@ -154,6 +158,27 @@ class driver {
         std::printf("  picked %s in \"%s\"\n", narrow(path).c_str(), narrow(title).c_str());
     }
 
+    void offered(const std::wstring& title, const std::wstring& expected) {
+        const HWND dialog = wait_for(title, [](HWND window) { return file_name_box(window); });
+        const std::wstring shown = window_text(file_name_box(dialog));
+        if (shown != expected) {
+            throw failure("\"" + narrow(title) + "\" offers \"" + narrow(shown) +
+                          "\" instead of \"" + narrow(expected) + "\"");
+        }
+        std::printf("  \"%s\" offers %s\n", narrow(title).c_str(), narrow(shown).c_str());
+    }
+
+    // The Enter key as the keyboard delivers it to the focused file name box; the
+    // dialog's own message loop turns it into its default button.
+    void enter(const std::wstring& title) {
+        const HWND dialog = wait_for(title, [](HWND window) { return file_name_box(window); });
+        const HWND box = file_name_box(dialog);
+        pause_for_screenshot(L"enter");
+        PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        PostMessageW(box, WM_KEYUP, VK_RETURN, 0xC01C0001);
+        std::printf("  pressed Enter in \"%s\"\n", narrow(title).c_str());
+    }
+
     void cancel(const std::wstring& title) {
         const HWND dialog = wait_for(title, [](HWND window) { return file_name_box(window); });
         pause_for_screenshot(L"cancel");
@@ -271,8 +296,12 @@ class driver {
     int step_ = 0;
 };
 
-void start(child_process& program, const std::wstring& path) {
+void start(child_process& program, const std::wstring& path,
+           const std::optional<std::wstring>& argument) {
     std::wstring command_line = L"\"" + path + L"\"";
+    if (argument) {
+        command_line += L" \"" + *argument + L"\"";
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -291,9 +320,16 @@ int run(int argc, wchar_t** argv) {
         name = argv[next + 2];
         next += 3;
     }
+    std::optional<std::wstring> program_argument;
+    if (argc > next + 1 && std::wstring(argv[next]) == L"--argument") {
+        program_argument = argv[next + 1];
+        next += 2;
+    }
     if (argc < next + 2) {
-        std::fputs("usage: dialog_driver [--screenshots FOLDER NAME] PROGRAM EXIT_STATUS STEP...\n",
-                   stderr);
+        std::fputs(
+            "usage: dialog_driver [--screenshots FOLDER NAME] [--argument ARGUMENT] PROGRAM "
+            "EXIT_STATUS STEP...\n",
+            stderr);
         return 1;
     }
     const std::wstring program_path = argv[next];
@@ -301,7 +337,7 @@ int run(int argc, wchar_t** argv) {
     next += 2;
 
     child_process program;
-    start(program, program_path);
+    start(program, program_path, program_argument);
     driver steps(program, screenshots, name);
     while (next < argc) {
         const std::wstring verb = argv[next];
@@ -314,6 +350,12 @@ int run(int argc, wchar_t** argv) {
         if (verb == L"pick") {
             steps.pick(argument(1), argument(2));
             next += 3;
+        } else if (verb == L"offered") {
+            steps.offered(argument(1), argument(2));
+            next += 3;
+        } else if (verb == L"enter") {
+            steps.enter(argument(1));
+            next += 2;
         } else if (verb == L"cancel") {
             steps.cancel(argument(1));
             next += 2;

@@ -1,8 +1,10 @@
 #!/bin/bash
 # The Windows stage: cross-builds toolbridge.exe (GUI), its console twin
-# toolbridge.com and their zip with MinGW-w64, then runs under Wine the end-to-end
-# cases shared with Linux, the cases that only Windows has (command-line-tests.sh)
-# and dialog mode through the real common dialogs (dialog-tests.sh). Ends with one line "windows: N passed, N failed".
+# toolbridge.com, their zip and the installer with MinGW-w64 and NSIS, then runs
+# under Wine the end-to-end cases shared with Linux, the cases that only Windows
+# has (command-line-tests.sh), dialog mode through the real common dialogs
+# (dialog-tests.sh) and the installer in a fresh prefix (installer-tests.sh).
+# Ends with one line "windows: N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 exec </dev/null # CI may start it with no standard input; script(1) below needs one
@@ -123,6 +125,10 @@ source tests/windows/command-line-tests.sh
 echo "== Dialog mode on Windows"
 # shellcheck source=tests/windows/dialog-tests.sh
 source tests/windows/dialog-tests.sh
+
+echo "== The installer"
+# shellcheck source=tests/windows/installer-tests.sh
+source tests/windows/installer-tests.sh
 
 wineserver -w
 trap - EXIT

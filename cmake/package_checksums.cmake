@@ -1,19 +1,19 @@
 # Run by CPack after each generator has made its packages (CPACK_PACKAGE_FILES).
-# Puts every zip in one canonical form, then writes SHA256SUMS beside the
-# packages' final folder: the programs named in CPACK_TOOLBRIDGE_CHECKSUMMED_FILES and every
-# package this run of cpack made, for `sha256sum -c SHA256SUMS`.
+# Puts every zip and .deb in one canonical form, then writes SHA256SUMS in the
+# packages' final folder: the programs named in CPACK_TOOLBRIDGE_CHECKSUMMED_FILES
+# and every package this run of cpack made, for `sha256sum -c SHA256SUMS`.
 
 # CPack's ZIP generator dates the entries by SOURCE_DATE_EPOCH, but lists them in
 # the order the folder gives them and records the builder's user and group ids;
-# the rewrite sorts them and keeps nothing but names, modes, one time and the data.
+# its DEB generator gives the archive's members the modes of the builder's umask.
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-    if(package MATCHES "\\.zip$")
+    if(package MATCHES "\\.(zip|deb)$")
         find_program(toolbridge_python python3 REQUIRED)
-        execute_process(COMMAND ${toolbridge_python} ${CMAKE_CURRENT_LIST_DIR}/canonical_zip.py
+        execute_process(COMMAND ${toolbridge_python} ${CMAKE_CURRENT_LIST_DIR}/canonical_package.py
                                 ${package} $ENV{SOURCE_DATE_EPOCH}
                         RESULT_VARIABLE status)
         if(NOT status EQUAL 0)
-            message(FATAL_ERROR "Could not rewrite ${package} in canonical form")
+            message(FATAL_ERROR "Could not put ${package} in canonical form")
         endif()
     endif()
 endforeach()

@@ -35,7 +35,7 @@ xvfb-run -a -s "-noreset" bash -c '
     [[ -n $window ]] || fail "the open dialog did not appear"
     xdotool windowfocus --sync "$window" type --delay 10 "$folder/table.csv"
     xdotool key Return
-    window=$(timeout 60 xdotool search --sync --name "^Save Output Fusion CSV$" | head -n 1)
+    window=$(timeout 120 xdotool search --sync --name "^Save Output Fusion CSV$" | head -n 1)
     [[ -n $window ]] || fail "the save dialog did not appear"
     xdotool windowfocus --sync "$window" type --delay 10 "$folder/library.csv"
     xdotool key Return

@@ -16,7 +16,12 @@ packages=(
     icoutils x11-utils                     # the icon in the Windows programs, the window icon on X11
     dpkg-dev file lintian desktop-file-utils # the Debian package: Depends, and its checks
     strace                                 # injected I/O faults in the end-to-end tests
+    chromium firefox-esr webkit2gtk-driver # the page in three browser engines
 )
+# The browser tests' drivers run on node; a machine that has no node gets Debian's.
+if ! command -v node >/dev/null; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -39,4 +44,13 @@ if ((${#missing[@]})); then
     # With the recommended packages: Wine and Qt rely on several of them (X libraries,
     # fonts) to draw the dialogs that the tests drive.
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The browser tests' drivers, exactly as tests/web/package-lock.json pins them. The
+# lockfile's copy beside them says they are current, so a second run installs nothing.
+web_tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-package-lock.json"; then
+    echo "Installing the browser tests' drivers with npm"
+    npm ci --prefix "$web_tests" --no-audit --no-fund --loglevel=error >/dev/null
+    cp "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-package-lock.json"
 fi

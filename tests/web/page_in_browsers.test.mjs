@@ -1,0 +1,442 @@
+// toolbridge.html in three browser engines, opened from file:// as a machinist opens
+// it: a table chosen through the page's file input converts to the golden library's
+// bytes, written through the save picker or downloaded; a bad table shows the native
+// program's message and saves nothing; cancelling the picker changes nothing; and
+// no request leaves the page.
+//
+// Set by run-browser-tests.sh:
+//   TOOLBRIDGE_PAGE          the page under test
+//   TOOLBRIDGE_NATIVE        the native program, whose messages the page must repeat
+//   TOOLBRIDGE_ENGINES       optional: a comma-separated subset of chromium,firefox,webkit
+//   TOOLBRIDGE_SCREENSHOTS   optional: a folder for the documentation's screenshots,
+//                            taken in Chromium at a fixed window size
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, it} from 'node:test';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+
+import {engine_names, launch_engine} from './engines.mjs';
+import {start_request_recorder} from './request_recorder.mjs';
+
+const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const page_url = pathToFileURL(path.resolve(required_env('TOOLBRIDGE_PAGE'))).href;
+const native_program = path.resolve(required_env('TOOLBRIDGE_NATIVE'));
+const engines = (process.env.TOOLBRIDGE_ENGINES || engine_names.join(',')).split(',');
+const screenshot_dir = process.env.TOOLBRIDGE_SCREENSHOTS;
+
+function required_env(name) {
+    const value = process.env[name];
+    if (!value) throw new Error(`${name} is not set`);
+    return value;
+}
+
+// The tables the tests choose, under the names the page sees.
+const fixtures = fs.mkdtempSync(path.join(os.tmpdir(), 'toolbridge-page-tables-'));
+const sample_case = path.join(repository, 'tests/end_to_end/cases/sample_table');
+const sample_table = path.join(fixtures, 'tool_table.csv');
+const sample_library_name = 'tool_table-library.csv';
+const golden_library = fs.readFileSync(path.join(sample_case, 'expected.csv'));
+fs.copyFileSync(path.join(repository, 'examples/tool_table.csv'), sample_table);
+// One tool per record after the header; every record ends in CR LF.
+const sample_tools = golden_library.toString('latin1').split('\r\n').length - 2;
+const empty_table = path.join(fixtures, 'empty.csv');
+fs.writeFileSync(empty_table, '');
+const eight_fields_table = path.join(fixtures, 'eight_fields.csv');
+fs.copyFileSync(
+    path.join(repository, 'tests/end_to_end/cases/eight_fields_creates_nothing/table.csv'),
+    eight_fields_table,
+);
+
+// A page that does reach out, to show that each engine's request checks would
+// notice: without it, a check that sees nothing proves nothing.
+const reaching_page = path.join(fixtures, 'reaching_out.html');
+fs.writeFileSync(
+    reaching_page,
+    '<!doctype html><html><head><meta charset="utf-8">' +
+        '<style>@font-face{font-family:Far;src:url(https://fonts.toolbridge.invalid/far.woff2)}' +
+        'body{font-family:Far}</style></head><body>far away' +
+        '<img src="https://images.toolbridge.invalid/far.png" alt=""></body></html>',
+);
+
+after(() => fs.rmSync(fixtures, {recursive: true, force: true}));
+
+// What the native program says about a table, named by its file name: run in the
+// table's folder with the bare name, it names the table exactly so.
+function native_message(table) {
+    const result = spawnSync(native_program, ['--nogui', path.basename(table), 'native-library.csv'], {
+        cwd: path.dirname(table),
+        encoding: 'utf8',
+    });
+    assert.equal(result.status, 1, `the native program should fail on ${table}: ${result.stderr}`);
+    assert.ok(!fs.existsSync(path.join(path.dirname(table), 'native-library.csv')));
+    return result.stderr.replace(/\r?\n$/, '');
+}
+
+function first_difference(expected, actual) {
+    const length = Math.min(expected.length, actual.length);
+    for (let i = 0; i < length; ++i) {
+        if (expected[i] !== actual[i]) return i;
+    }
+    return length;
+}
+
+function assert_same_bytes(actual, expected, what) {
+    if (Buffer.compare(actual, expected) !== 0) {
+        const at = first_difference(expected, actual);
+        assert.fail(
+            `${what}: ${actual.length} bytes, expected ${expected.length}; first difference at byte ${at}: ` +
+                `${JSON.stringify(actual.subarray(at, at + 40).toString('latin1'))} instead of ` +
+                `${JSON.stringify(expected.subarray(at, at + 40).toString('latin1'))}`,
+        );
+    }
+}
+
+// Polls `condition` in the page until it gives something truthy, and returns that.
+async function wait_until(engine, what, condition, ...args) {
+    const deadline = Date.now() + 15000;
+    for (;;) {
+        const value = await engine.run(condition, ...args);
+        if (value) return value;
+        if (Date.now() > deadline) {
+            const state = await engine.run(page_state);
+            assert.fail(`timed out waiting until ${what}; the page shows ${JSON.stringify(state)}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
+
+function page_state() {
+    return {
+        status: document.getElementById('status').textContent.trim(),
+        alert: document.getElementById('alert').textContent,
+        save_disabled: document.getElementById('save-library').disabled,
+        status_role: document.getElementById('status').getAttribute('role'),
+        alert_role: document.getElementById('alert').getAttribute('role'),
+    };
+}
+
+// Stands in for the browser's save picker: records the options it was opened with
+// and keeps every chunk written, as base64. With `cancel` it rejects as a picker
+// closed by the user does.
+function install_save_picker(handle_name, cancel) {
+    const record = {calls: [], writables: 0, chunks: [], closed: false};
+    window.toolbridge_test_picker = record;
+    const to_bytes = async (data) => {
+        if (data && data.type === 'write') data = data.data;
+        if (typeof data === 'string') return new TextEncoder().encode(data);
+        if (data instanceof Blob) return new Uint8Array(await data.arrayBuffer());
+        if (data instanceof ArrayBuffer) return new Uint8Array(data);
+        if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+        throw new TypeError(`unexpected chunk ${Object.prototype.toString.call(data)}`);
+    };
+    const to_base64 = (bytes) => {
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) {
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+    };
+    window.showSaveFilePicker = async (options) => {
+        record.calls.push(JSON.parse(JSON.stringify(options ?? null)));
+        if (cancel) throw new DOMException('The user aborted a request.', 'AbortError');
+        return {
+            kind: 'file',
+            name: handle_name,
+            async createWritable() {
+                record.writables += 1;
+                return {
+                    async write(data) {
+                        record.chunks.push(to_base64(await to_bytes(data)));
+                    },
+                    async close() {
+                        record.closed = true;
+                    },
+                };
+            },
+        };
+    };
+}
+
+function status_is(expected) {
+    return document.getElementById('status').textContent.trim() === expected;
+}
+
+function picker_record() {
+    return window.toolbridge_test_picker;
+}
+
+// For an engine that cannot download headless: keeps what the page hands to the
+// browser as a download (the Blob behind an <a download> it clicks) instead of
+// letting the click through.
+function catch_downloads() {
+    const caught = [];
+    window.toolbridge_test_downloads = caught;
+    const blobs = new Map();
+    const create_object_url = URL.createObjectURL;
+    URL.createObjectURL = (object) => {
+        const url = create_object_url.call(URL, object);
+        blobs.set(url, object);
+        return url;
+    };
+    const keep = (anchor) => {
+        const entry = {name: anchor.getAttribute('download'), href: anchor.href, base64: null};
+        caught.push(entry);
+        const blob = blobs.get(anchor.href);
+        const bytes = blob ? blob.arrayBuffer() : fetch(anchor.href).then((response) => response.arrayBuffer());
+        bytes.then((buffer) => {
+            const view = new Uint8Array(buffer);
+            let text = '';
+            for (let i = 0; i < view.length; i += 0x8000) {
+                text += String.fromCharCode.apply(null, view.subarray(i, i + 0x8000));
+            }
+            entry.base64 = btoa(text);
+        });
+    };
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+        if (this.hasAttribute('download')) return keep(this);
+        return click.call(this);
+    };
+    document.addEventListener(
+        'click',
+        (event) => {
+            const anchor = event.target.closest && event.target.closest('a[download]');
+            if (anchor) {
+                event.preventDefault();
+                keep(anchor);
+            }
+        },
+        true,
+    );
+}
+
+function remove_save_picker() {
+    delete window.showSaveFilePicker;
+    if (typeof window.showSaveFilePicker === 'function') window.showSaveFilePicker = undefined;
+    return typeof window.showSaveFilePicker;
+}
+
+function resource_urls() {
+    return performance.getEntriesByType('resource').map((entry) => entry.name);
+}
+
+function files_in(dir) {
+    return fs.readdirSync(dir).sort();
+}
+
+// A finished download: no partial file beside it, and a size that has stopped
+// changing.
+async function wait_for_download(dir) {
+    const deadline = Date.now() + 15000;
+    let last = '';
+    for (;;) {
+        const names = files_in(dir);
+        const partial = names.some((name) => /\.(crdownload|part)$/.test(name));
+        const shape = names.map((name) => `${name}:${fs.statSync(path.join(dir, name)).size}`).join(',');
+        if (names.length > 0 && !partial && shape === last) return names;
+        if (Date.now() > deadline) assert.fail(`no finished download in ${dir}: [${names}]`);
+        last = shape;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+}
+
+const local_url = /^(file|data|blob):/;
+
+for (const engine_name of engines) {
+    describe(engine_name, () => {
+        let engine;
+        let recorder;
+        const take_screenshots = screenshot_dir && engine_name === 'chromium';
+        const screenshot = async (name) => {
+            if (take_screenshots) await engine.screenshot(path.join(screenshot_dir, name));
+        };
+
+        before(async () => {
+            recorder = await start_request_recorder();
+            engine = await launch_engine(engine_name, recorder.address);
+        });
+
+        after(async () => {
+            await engine?.close();
+            await recorder?.stop();
+        });
+
+        // Opens the page afresh and chooses a table through its file input; returns
+        // the state once the page has judged it.
+        async function choose(table, {picker} = {}) {
+            await engine.open(page_url);
+            if (picker) await engine.run(install_save_picker, picker.handle_name, picker.cancel ?? false);
+            await engine.choose_file(table);
+            await wait_until(engine, `the page judged ${path.basename(table)}`, () => {
+                    const alert = document.getElementById('alert').textContent;
+                    const save = document.getElementById('save-library');
+                return alert !== '' || !save.disabled;
+            });
+            return engine.run(page_state);
+        }
+
+        it('offers the table and the save step, with roles for screen readers', async () => {
+            await engine.open(page_url);
+            const state = await engine.run(page_state);
+            assert.equal(state.status_role, 'status');
+            assert.equal(state.alert_role, 'alert');
+            assert.equal(state.alert, '');
+            assert.equal(state.save_disabled, true, 'nothing to save before a table is chosen');
+            const controls = await engine.run(() => ({
+                select: document.getElementById('select-table').textContent.trim(),
+                save: document.getElementById('save-library').textContent.trim(),
+                input_type: document.getElementById('table-input').type,
+                accept: document.getElementById('table-input').accept,
+            }));
+            assert.deepEqual(controls, {
+                select: 'Select Input PathPilot CSV',
+                save: 'Save Output Fusion CSV',
+                input_type: 'file',
+                accept: '.csv',
+            });
+            await screenshot('6-page-ready.png');
+        });
+
+        it('writes the golden library through the save picker and names the chosen file', async () => {
+            const chosen_name = 'chosen in the picker.csv';
+            const before_save = await choose(sample_table, {picker: {handle_name: chosen_name}});
+            assert.equal(before_save.alert, '');
+            assert.equal(before_save.save_disabled, false);
+            assert.ok(!before_save.status.startsWith('Converted'), 'nothing is reported before the bytes are written');
+
+            await engine.click('#save-library');
+            const expected_status = `Converted ${sample_tools} tools to ${chosen_name}`;
+            await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
+            const record = await engine.run(picker_record);
+            assert.deepEqual(record.calls, [
+                {
+                    suggestedName: sample_library_name,
+                    types: [{description: 'CSV Files', accept: {'text/csv': ['.csv']}}],
+                },
+            ]);
+            assert.equal(record.writables, 1);
+            assert.equal(record.closed, true, 'the file is closed after writing');
+            const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
+            assert_same_bytes(written, golden_library, 'the bytes written through the picker');
+            assert.equal((await engine.run(page_state)).alert, '');
+            await screenshot('7-page-success.png');
+        });
+
+        it('downloads the golden library under its suggested name where there is no save picker', async () => {
+            await engine.open(page_url);
+            assert.equal(await engine.run(remove_save_picker), 'undefined');
+            if (!engine.download_dir) await engine.run(catch_downloads);
+            await engine.choose_file(sample_table);
+            await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
+            await engine.click('#save-library');
+            const expected_status = `Converted ${sample_tools} tools to ${sample_library_name}`;
+            await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
+            if (engine.download_dir) {
+                const names = await wait_for_download(engine.download_dir);
+                assert.deepEqual(names, [sample_library_name]);
+                const downloaded = fs.readFileSync(path.join(engine.download_dir, sample_library_name));
+                assert_same_bytes(downloaded, golden_library, 'the downloaded library');
+            } else {
+                const caught = await wait_until(engine, 'the page hands over a download', () => {
+                    const caught = window.toolbridge_test_downloads;
+                    return caught.length > 0 && caught.every((entry) => entry.base64 !== null) ? caught : null;
+                });
+                assert.equal(caught.length, 1, 'one download');
+                assert.equal(caught[0].name, sample_library_name);
+                assert.match(caught[0].href, /^blob:/);
+                assert_same_bytes(Buffer.from(caught[0].base64, 'base64'), golden_library, 'the downloaded library');
+            }
+        });
+
+        // A failed table must leave nothing to save: the button stays disabled, so a
+        // click reaches neither the picker nor a download.
+        async function assert_saves_nothing() {
+            await engine.click('#save-library').catch(() => {
+                // a driver may refuse to click a disabled button; that is fine
+            });
+            await new Promise((resolve) => setTimeout(resolve, 300));
+            const record = await engine.run(picker_record);
+            assert.deepEqual(record.calls, [], 'the save picker was not opened');
+            assert.equal(record.writables, 0);
+            const state = await engine.run(page_state);
+            assert.ok(!state.status.startsWith('Converted'), `the status says "${state.status}"`);
+            if (engine.download_dir) assert.deepEqual(files_in(engine.download_dir), []);
+        }
+
+        const failing_tables = [
+            {what: 'an empty table', table: empty_table, message: () => 'Error during conversion: '},
+            {
+                what: 'a row of eight fields',
+                table: eight_fields_table,
+                message: () => native_message(eight_fields_table),
+                screenshot: '8-page-error.png',
+            },
+        ];
+        for (const failing of failing_tables) {
+            it(`shows the native message for ${failing.what}, after a good table, and saves nothing`, async () => {
+                if (engine.download_dir) fs.rmSync(path.join(engine.download_dir, sample_library_name), {force: true});
+                const good = await choose(sample_table, {picker: {handle_name: 'never.csv'}});
+                assert.equal(good.save_disabled, false);
+                await engine.choose_file(failing.table);
+                const expected = failing.message();
+                await wait_until(
+                    engine,
+                    `the page reports ${failing.what}`,
+                    () => document.getElementById('alert').textContent !== '',
+                );
+                const state = await engine.run(page_state);
+                assert.equal(state.alert, expected);
+                assert.equal(state.save_disabled, true, 'a failed table leaves nothing to save');
+                await assert_saves_nothing();
+                if (failing.screenshot) await screenshot(failing.screenshot);
+            });
+        }
+
+        it('writes and shows nothing when the save picker is cancelled', async () => {
+            const before_save = await choose(sample_table, {picker: {handle_name: 'unused.csv', cancel: true}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the picker opens', () => window.toolbridge_test_picker.calls.length > 0);
+            await new Promise((resolve) => setTimeout(resolve, 300));
+            const record = await engine.run(picker_record);
+            assert.equal(record.writables, 0);
+            assert.deepEqual(record.chunks, []);
+            const state = await engine.run(page_state);
+            assert.equal(state.status, before_save.status);
+            assert.equal(state.alert, '');
+        });
+
+        it('sends no request off the page', async () => {
+            // Every test above ran with the recorder as the browser's proxy.
+            assert.deepEqual(recorder.requests, [], 'requests that reached the network');
+            await engine.open(page_url);
+            const resources = await engine.run(resource_urls);
+            assert.deepEqual(resources.filter((url) => !local_url.test(url)), []);
+            if (engine.page_requests) {
+                assert.deepEqual(engine.page_requests.filter((url) => !local_url.test(url)), []);
+            }
+        });
+
+        it('would notice a page that reaches out', async () => {
+            recorder.clear();
+            await engine.open(pathToFileURL(reaching_page).href);
+            const deadline = Date.now() + 10000;
+            while (recorder.requests.length === 0 && Date.now() < deadline) {
+                await new Promise((resolve) => setTimeout(resolve, 100));
+            }
+            assert.ok(
+                recorder.requests.some((request) => request.includes('toolbridge.invalid')),
+                `the recorder saw ${JSON.stringify(recorder.requests)}`,
+            );
+            const resources = await engine.run(resource_urls);
+            if (engine.page_requests) {
+                assert.ok(engine.page_requests.some((url) => url.startsWith('https:')), 'the driver saw the request');
+            }
+            // Resource timing is the weakest of the three views; it is only said here
+            // which of them the engine has.
+            console.log(`# ${engine_name}: resource timing of a reaching page: ${JSON.stringify(resources)}`);
+        });
+    });
+}

@@ -8,8 +8,7 @@
 //   screenshot(path)      a PNG of the page as shown
 //   page_requests         every URL the driver saw the page request, or null where
 //                         the driver has no such view
-//   download_dir          where the engine saves what the page downloads, or null
-//                         where it cannot download headless
+//   download_dir          where the engine saves what the page downloads
 //   close()
 //
 // Chromium and Firefox ESR run under puppeteer-core (Chromium over its DevTools
@@ -46,7 +45,7 @@ export function launch_engine(name, proxy_address) {
         case 'firefox':
             return launch_firefox(proxy_address, download_dir);
         case 'webkit':
-            return launch_webkit(proxy_address);
+            return launch_webkit(proxy_address, download_dir);
     }
     throw new Error(`unknown engine ${name}`);
 }
@@ -181,13 +180,20 @@ async function wait_for_driver(url, driver_process) {
     throw new Error('WebKitWebDriver did not start listening');
 }
 
-async function launch_webkit(proxy_address) {
+async function launch_webkit(proxy_address, download_dir) {
     if (!process.env.DISPLAY) {
         throw new Error('WebKit needs an X display: run the tests under xvfb-run');
     }
+    // MiniBrowser saves downloads, unasked, into the desktop's download folder, which
+    // GLib reads from user-dirs.dirs; a home of its own keeps that, and everything
+    // else the browser stores, out of the real one.
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'toolbridge-webkit-home-'));
+    fs.mkdirSync(path.join(home, '.config'));
+    fs.writeFileSync(path.join(home, '.config/user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${download_dir}"\n`);
     const port = await free_port();
     const driver_process = spawn(webkit_driver_binary, [`--port=${port}`], {
         stdio: ['ignore', 'ignore', 'inherit'],
+        env: {...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config')},
     });
     const server = `http://127.0.0.1:${port}`;
     let driver;
@@ -210,9 +216,7 @@ async function launch_webkit(proxy_address) {
     }
     return {
         name: 'webkit',
-        // MiniBrowser under WebKitWebDriver has no download folder to set; the
-        // tests catch the download where the page hands it to the browser.
-        download_dir: null,
+        download_dir,
         // WebKitWebDriver has no network log; the recorder and the page's resource
         // timing cover WebKit.
         page_requests: null,
@@ -236,6 +240,8 @@ async function launch_webkit(proxy_address) {
                 await driver.quit();
             } finally {
                 driver_process.kill();
+                fs.rmSync(home, {recursive: true, force: true});
+                fs.rmSync(download_dir, {recursive: true, force: true});
             }
         },
     };

@@ -168,51 +168,6 @@ function picker_record() {
     return window.toolbridge_test_picker;
 }
 
-// For an engine that cannot download headless: keeps what the page hands to the
-// browser as a download (the Blob behind an <a download> it clicks) instead of
-// letting the click through.
-function catch_downloads() {
-    const caught = [];
-    window.toolbridge_test_downloads = caught;
-    const blobs = new Map();
-    const create_object_url = URL.createObjectURL;
-    URL.createObjectURL = (object) => {
-        const url = create_object_url.call(URL, object);
-        blobs.set(url, object);
-        return url;
-    };
-    const keep = (anchor) => {
-        const entry = {name: anchor.getAttribute('download'), href: anchor.href, base64: null};
-        caught.push(entry);
-        const blob = blobs.get(anchor.href);
-        const bytes = blob ? blob.arrayBuffer() : fetch(anchor.href).then((response) => response.arrayBuffer());
-        bytes.then((buffer) => {
-            const view = new Uint8Array(buffer);
-            let text = '';
-            for (let i = 0; i < view.length; i += 0x8000) {
-                text += String.fromCharCode.apply(null, view.subarray(i, i + 0x8000));
-            }
-            entry.base64 = btoa(text);
-        });
-    };
-    const click = HTMLAnchorElement.prototype.click;
-    HTMLAnchorElement.prototype.click = function () {
-        if (this.hasAttribute('download')) return keep(this);
-        return click.call(this);
-    };
-    document.addEventListener(
-        'click',
-        (event) => {
-            const anchor = event.target.closest && event.target.closest('a[download]');
-            if (anchor) {
-                event.preventDefault();
-                keep(anchor);
-            }
-        },
-        true,
-    );
-}
-
 function remove_save_picker() {
     delete window.showSaveFilePicker;
     if (typeof window.showSaveFilePicker === 'function') window.showSaveFilePicker = undefined;
@@ -234,7 +189,7 @@ async function wait_for_download(dir) {
     let last = '';
     for (;;) {
         const names = files_in(dir);
-        const partial = names.some((name) => /\.(crdownload|part)$/.test(name));
+        const partial = names.some((name) => /\.(crdownload|part|wkdownload)$/.test(name));
         const shape = names.map((name) => `${name}:${fs.statSync(path.join(dir, name)).size}`).join(',');
         if (names.length > 0 && !partial && shape === last) return names;
         if (Date.now() > deadline) assert.fail(`no finished download in ${dir}: [${names}]`);
@@ -328,27 +283,15 @@ for (const engine_name of engines) {
         it('downloads the golden library under its suggested name where there is no save picker', async () => {
             await engine.open(page_url);
             assert.equal(await engine.run(remove_save_picker), 'undefined');
-            if (!engine.download_dir) await engine.run(catch_downloads);
             await engine.choose_file(sample_table);
             await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
             await engine.click('#save-library');
             const expected_status = `Converted ${sample_tools} tools to ${sample_library_name}`;
             await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
-            if (engine.download_dir) {
-                const names = await wait_for_download(engine.download_dir);
-                assert.deepEqual(names, [sample_library_name]);
-                const downloaded = fs.readFileSync(path.join(engine.download_dir, sample_library_name));
-                assert_same_bytes(downloaded, golden_library, 'the downloaded library');
-            } else {
-                const caught = await wait_until(engine, 'the page hands over a download', () => {
-                    const caught = window.toolbridge_test_downloads;
-                    return caught.length > 0 && caught.every((entry) => entry.base64 !== null) ? caught : null;
-                });
-                assert.equal(caught.length, 1, 'one download');
-                assert.equal(caught[0].name, sample_library_name);
-                assert.match(caught[0].href, /^blob:/);
-                assert_same_bytes(Buffer.from(caught[0].base64, 'base64'), golden_library, 'the downloaded library');
-            }
+            const names = await wait_for_download(engine.download_dir);
+            assert.deepEqual(names, [sample_library_name]);
+            const downloaded = fs.readFileSync(path.join(engine.download_dir, sample_library_name));
+            assert_same_bytes(downloaded, golden_library, 'the downloaded library');
         });
 
         // A failed table must leave nothing to save: the button stays disabled, so a
@@ -363,7 +306,7 @@ for (const engine_name of engines) {
             assert.equal(record.writables, 0);
             const state = await engine.run(page_state);
             assert.ok(!state.status.startsWith('Converted'), `the status says "${state.status}"`);
-            if (engine.download_dir) assert.deepEqual(files_in(engine.download_dir), []);
+            assert.deepEqual(files_in(engine.download_dir), [], 'nothing was downloaded');
         }
 
         const failing_tables = [
@@ -377,7 +320,7 @@ for (const engine_name of engines) {
         ];
         for (const failing of failing_tables) {
             it(`shows the native message for ${failing.what}, after a good table, and saves nothing`, async () => {
-                if (engine.download_dir) fs.rmSync(path.join(engine.download_dir, sample_library_name), {force: true});
+                fs.rmSync(path.join(engine.download_dir, sample_library_name), {force: true});
                 const good = await choose(sample_table, {picker: {handle_name: 'never.csv'}});
                 assert.equal(good.save_disabled, false);
                 await engine.choose_file(failing.table);

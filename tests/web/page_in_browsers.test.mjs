@@ -50,6 +50,14 @@ fs.copyFileSync(
     eight_fields_table,
 );
 
+// A byte that is no UTF-8: the page must judge the table's bytes, not text a
+// browser decoded leniently.
+const latin1_table = path.join(fixtures, 'latin1.csv');
+fs.copyFileSync(
+    path.join(repository, 'tests/end_to_end/utf8_cases/invalid_utf8_names_the_line/table.csv'),
+    latin1_table,
+);
+
 // A page that does reach out, to show that each engine's request checks would
 // notice: without it, a check that sees nothing proves nothing.
 const reaching_page = path.join(fixtures, 'reaching_out.html');
@@ -168,6 +176,16 @@ function picker_record() {
     return window.toolbridge_test_picker;
 }
 
+// Drops a file onto the page as a file manager would, with the drag events before it.
+function drop_file(name, base64) {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], name, {type: 'text/csv'}));
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+        document.body.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true, dataTransfer: transfer}));
+    }
+}
+
 function remove_save_picker() {
     delete window.showSaveFilePicker;
     if (typeof window.showSaveFilePicker === 'function') window.showSaveFilePicker = undefined;
@@ -280,6 +298,19 @@ for (const engine_name of engines) {
             await screenshot('7-page-success.png');
         });
 
+        it('converts a table dropped onto the page as one chosen', async () => {
+            await engine.open(page_url);
+            await engine.run(install_save_picker, 'dropped.csv', false);
+            await engine.run(drop_file, path.basename(sample_table), fs.readFileSync(sample_table).toString('base64'));
+            await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
+            await engine.click('#save-library');
+            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to dropped.csv`);
+            const record = await engine.run(picker_record);
+            assert.equal(record.calls[0].suggestedName, sample_library_name);
+            const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
+            assert_same_bytes(written, golden_library, 'the bytes written for the dropped table');
+        });
+
         it('downloads the golden library under its suggested name where there is no save picker', async () => {
             await engine.open(page_url);
             assert.equal(await engine.run(remove_save_picker), 'undefined');
@@ -317,6 +348,7 @@ for (const engine_name of engines) {
                 message: () => native_message(eight_fields_table),
                 screenshot: '8-page-error.png',
             },
+            {what: 'a table that is not UTF-8', table: latin1_table, message: () => native_message(latin1_table)},
         ];
         for (const failing of failing_tables) {
             it(`shows the native message for ${failing.what}, after a good table, and saves nothing`, async () => {

@@ -40,6 +40,10 @@ const sample_table = path.join(fixtures, 'tool_table.csv');
 const sample_library_name = 'tool_table-library.csv';
 const golden_library = fs.readFileSync(path.join(sample_case, 'expected.csv'));
 fs.copyFileSync(path.join(repository, 'examples/tool_table.csv'), sample_table);
+assert.ok(
+    fs.readFileSync(sample_table).equals(fs.readFileSync(path.join(sample_case, 'table.csv'))),
+    'examples/tool_table.csv is no longer the sample case\'s table: update the case',
+);
 // One tool per record after the header; every record ends in CR LF.
 const sample_tools = golden_library.toString('latin1').split('\r\n').length - 2;
 const empty_table = path.join(fixtures, 'empty.csv');
@@ -244,8 +248,8 @@ for (const engine_name of engines) {
             if (picker) await engine.run(install_save_picker, picker.handle_name, picker.cancel ?? false);
             await engine.choose_file(table);
             await wait_until(engine, `the page judged ${path.basename(table)}`, () => {
-                    const alert = document.getElementById('alert').textContent;
-                    const save = document.getElementById('save-library');
+                const alert = document.getElementById('alert').textContent;
+                const save = document.getElementById('save-library');
                 return alert !== '' || !save.disabled;
             });
             return engine.run(page_state);
@@ -274,7 +278,9 @@ for (const engine_name of engines) {
         });
 
         it('writes the golden library through the save picker and names the chosen file', async () => {
-            const chosen_name = 'chosen in the picker.csv';
+            // A name the user typed over the suggested one: the page reports the file
+            // the picker chose.
+            const chosen_name = 'mill-tools.csv';
             const before_save = await choose(sample_table, {picker: {handle_name: chosen_name}});
             assert.equal(before_save.alert, '');
             assert.equal(before_save.save_disabled, false);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "conversion/csv_records.hpp"
@@ -246,6 +248,23 @@ void check_number(std::string_view text, double_texts& memo) {
         const double expected = std::strtod(plain.c_str(), nullptr);
         require(same_double(*value, expected), "a number reads as its correctly rounded value",
                 text);
+        // The standard library's own reading judges the number path's decimal reader
+        // too: the same value, or, where it finds the value out of range, infinity
+        // or zero.
+        const std::string_view digits =
+            std::string_view(plain).substr(plain[0] == '+' || plain[0] == '-' ? 1 : 0);
+        double standard = 0;
+        const auto [stop, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), standard);
+        const double fast = read_decimal(digits);
+        if (error == std::errc::result_out_of_range) {
+            require(std::isinf(fast) || fast == 0,
+                    "a decimal out of a double's range reads as infinity or zero", text);
+        } else {
+            require(error == std::errc() && stop == digits.data() + digits.size() &&
+                        same_double(fast, standard),
+                    "a decimal reads as std::from_chars reads it", text);
+        }
     }
     // The digits path is taken for every plain decimal of up to 15 significant digits
     // in the normal range of doubles (here: one exact power of ten away).

@@ -16,6 +16,8 @@ packages=(
     icoutils x11-utils                     # the icon in the Windows programs, the window icon on X11
     dpkg-dev file lintian desktop-file-utils # the Debian package: Depends, and its checks
     strace                                 # injected I/O faults in the end-to-end tests
+    emscripten nodejs                      # the web page and its node runner
+    libfast-float-dev libfmt-dev           # reading and writing numbers (headers only)
 )
 
 missing=()

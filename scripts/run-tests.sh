@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds and runs every test: the style check, the sanitizer build with its unit,
-# dialog and end-to-end tests, the Debian package of the release build, the fuzzer
+# dialog and end-to-end tests, the web page's node runner, the Debian package of the release build, the fuzzer
 # for a bounded time, and the Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +11,14 @@ git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test
+
+# The web page and its node runner (emscripten): the runner gives the native
+# program's bytes, messages and exit status, on the end-to-end cases and a large
+# generated table.
+cmake --preset web >/dev/null
+cmake --build --preset web
+bash tests/web/web_runner_test.sh build/web/toolbridge.mjs build/test/toolbridge \
+    build/test/tests/web/toolbridge_generate_table
 
 # The release build's Debian package, checked and run as a user installs it.
 cmake --preset release >/dev/null

@@ -16,11 +16,14 @@ packages=(
     icoutils x11-utils                     # the icon in the Windows programs, the window icon on X11
     dpkg-dev file lintian desktop-file-utils # the Debian package: Depends, and its checks
     strace                                 # injected I/O faults in the end-to-end tests
+    emscripten nodejs                      # the web page and its node runner
+    libfast-float-dev libfmt-dev           # reading and writing numbers (headers only)
     chromium firefox-esr webkit2gtk-driver # the page in three browser engines
 )
-# The browser tests' drivers run on node; a machine that has no node gets Debian's.
-if ! command -v node >/dev/null; then
-    packages+=(nodejs npm)
+# npm installs the browser tests' drivers; a node that has none beside it is
+# Debian's, which packages npm apart.
+if ! command -v npm >/dev/null; then
+    packages+=(npm)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 #include "conversion/numbers.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -7,6 +8,9 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
 
 namespace toolbridge {
 
@@ -104,33 +108,6 @@ bool copy_decimal_without_underscores(std::string_view text, std::string& plain)
         }
     }
     return i == text.size();
-}
-
-// Decides which way a value that does not fit a double went: true when it is too
-// large (infinity), false when too small (zero). `plain` is a valid, non-zero
-// decimal without sign or underscores.
-bool decimal_overflows(std::string_view plain) {
-    const std::size_t exponent_at = plain.find('e');
-    const std::string_view mantissa = plain.substr(0, exponent_at);
-    // Position of the first significant digit relative to the point.
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const std::size_t first = mantissa.find_first_not_of("0.");
-    const auto first_digit_power = static_cast<std::int64_t>(point) -
-                                   static_cast<std::int64_t>(first) - (first < point ? 1 : 0);
-    std::int64_t exponent = 0;
-    if (exponent_at != std::string_view::npos) {
-        std::string_view digits = plain.substr(exponent_at + 1);
-        const bool negative = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-            digits.remove_prefix(1);
-        }
-        for (char c : digits) {
-            // Saturate: only the sign of the total matters here.
-            exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000'000);
-        }
-        exponent = negative ? -exponent : exponent;
-    }
-    return first_digit_power + exponent > 0;
 }
 
 // The powers of ten that a double holds exactly.
@@ -271,15 +248,17 @@ std::optional<table_number> read_table_number(std::string_view text) {
         if (!copy_decimal_without_underscores(text, plain)) {
             return std::nullopt;
         }
-        const char* end = plain.data() + plain.size();
-        const auto [stop, error] = std::from_chars(plain.data(), end, value);
-        if (error == std::errc::result_out_of_range) {
-            value = decimal_overflows(plain) ? std::numeric_limits<double>::infinity() : 0.0;
-        } else if (error != std::errc() || stop != end) {
-            return std::nullopt;
-        }
+        value = read_decimal(plain);
     }
     return table_number{negative ? -value : value, std::nullopt};
+}
+
+double read_decimal(std::string_view plain) {
+    double value = 0;
+    // fast_float rounds correctly however many digits there are, and gives infinity
+    // or zero for a value beyond a double's range either way.
+    fast_float::from_chars(plain.data(), plain.data() + plain.size(), value);
+    return value;
 }
 
 std::optional<double> parse_number(std::string_view text) {
@@ -300,27 +279,49 @@ char* write_double(char* out, double value) {
         std::memcpy(out, text.data(), text.size());
         return out + text.size();
     }
-    // The shortest round-trip digits, in scientific form: [-]d[.ddd]e[+-]xx
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const bool negative = scientific.front() == '-';
+    // The shortest digits that read back as the value (fmt's Dragonbox), in fmt's
+    // own layout: [-]digits[.digits][e(+|-)digits], positional or exponent form.
+    char text[64];
+    const char* const end = fmt::format_to(text, "{}", value);
+    const char* at = text;
+    const bool negative = *at == '-';
     if (negative) {
-        scientific.remove_prefix(1);
+        ++at;
     }
-    const std::size_t e = scientific.find('e');
-    int exponent = 0;
-    std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1),
-                    scientific.data() + scientific.size(), exponent);
+    const char* const exponent_at = std::find(at, end, 'e');
+    // The power of ten of each digit follows from where the point is.
+    const char* const point = std::find(at, exponent_at, '.');
+    int power = static_cast<int>(point - at) - 1;
+    int first_power = 0;
     char digits[32];
     std::size_t digit_count = 0;
-    for (char c : scientific.substr(0, e)) {
-        if (c != '.') {
-            digits[digit_count++] = c;
+    for (; at != exponent_at; ++at) {
+        if (*at == '.') {
+            continue;
         }
+        if (digit_count == 0 && *at == '0') {
+            --power;
+            continue;  // leading zeros are not significant
+        }
+        if (digit_count == 0) {
+            first_power = power;
+        }
+        digits[digit_count++] = *at;
+        --power;
     }
-    return write_shortest(out, negative, std::string_view(digits, digit_count), exponent);
+    while (digit_count > 1 && digits[digit_count - 1] == '0') {
+        --digit_count;
+    }
+    if (digit_count == 0) {
+        digits[digit_count++] = '0';  // zero, either sign
+    }
+    if (exponent_at != end) {
+        int exponent = 0;
+        const char* const exponent_digits = exponent_at + (exponent_at[1] == '+' ? 2 : 1);
+        std::from_chars(exponent_digits, end, exponent);
+        first_power += exponent;
+    }
+    return write_shortest(out, negative, std::string_view(digits, digit_count), first_power);
 }
 
 char* write_decimal_digits(char* out, const decimal_digits& digits) {
@@ -370,7 +371,7 @@ char* write_double(char* out, double value, double_texts& memo) {
 
 char* write_table_number(char* out, const table_number& number, double_texts& memo) {
     // A number's text is the same whichever way it was found, so the memo holds
-    // both kinds; the table's own digits only spare std::to_chars on a miss.
+    // both kinds; the table's own digits only spare the shortest-digit search on a miss.
     return write_remembered(out, number.value, memo, [&number](char* at) {
         return number.shortest ? write_decimal_digits(at, *number.shortest)
                                : write_double(at, number.value);

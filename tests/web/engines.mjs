@@ -8,6 +8,9 @@
 //   screenshot(path)      a PNG of the page as shown
 //   page_requests         every URL the driver saw the page request, or null where
 //                         the driver has no such view
+//   window.toolbridge_csp_violations, in the page: what its Content-Security-Policy
+//                         blocked, from the start of the load where the driver can run
+//                         a script that early (puppeteer), else from the end of it
 //   download_dir          where the engine saves what the page downloads
 //   close()
 //
@@ -125,8 +128,20 @@ async function launch_firefox(proxy_address, download_dir) {
     return puppeteer_engine('firefox', browser, download_dir);
 }
 
+// Keeps what the page's Content-Security-Policy blocked: a blocked load never reaches
+// the network, but a page that tries one is broken or reaching out.
+function watch_csp_violations() {
+    if (window.toolbridge_csp_violations) return;
+    const violations = [];
+    window.toolbridge_csp_violations = violations;
+    document.addEventListener('securitypolicyviolation', (event) => {
+        violations.push(`${event.effectiveDirective} ${event.blockedURI}`);
+    });
+}
+
 async function puppeteer_engine(name, browser, download_dir, context = browser.defaultBrowserContext()) {
     const page = await context.newPage();
+    await page.evaluateOnNewDocument(watch_csp_violations);
     const page_requests = [];
     page.on('request', (request) => page_requests.push(request.url()));
     return {
@@ -222,6 +237,7 @@ async function launch_webkit(proxy_address, download_dir) {
         page_requests: null,
         async open(url) {
             await driver.get(url);
+            await driver.executeScript(`(${watch_csp_violations})();`);
         },
         async choose_file(file) {
             await driver.findElement(By.id('table-input')).sendKeys(file);

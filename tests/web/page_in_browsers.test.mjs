@@ -389,15 +389,19 @@ for (const engine_name of engines) {
             assert.equal(state.alert, '');
         });
 
-        it('sends no request off the page', async () => {
-            // Every test above ran with the recorder as the browser's proxy.
+        it('sends no request off the page, nor tries one', async () => {
+            // Every test before ran with the recorder as the browser's proxy; this one
+            // goes once more through choosing and saving in a single load of the page.
+            await choose(sample_table, {picker: {handle_name: 'local.csv'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to local.csv`);
             assert.deepEqual(recorder.requests, [], 'requests that reached the network');
-            await engine.open(page_url);
             const resources = await engine.run(resource_urls);
-            assert.deepEqual(resources.filter((url) => !local_url.test(url)), []);
+            assert.deepEqual(resources.filter((url) => !local_url.test(url)), [], 'resource timing');
             if (engine.page_requests) {
-                assert.deepEqual(engine.page_requests.filter((url) => !local_url.test(url)), []);
+                assert.deepEqual(engine.page_requests.filter((url) => !local_url.test(url)), [], 'the driver');
             }
+            assert.deepEqual(await engine.run(() => window.toolbridge_csp_violations), [], 'blocked by the page');
         });
 
         it('would notice a page that reaches out', async () => {
@@ -412,12 +416,10 @@ for (const engine_name of engines) {
                 `the recorder saw ${JSON.stringify(recorder.requests)}`,
             );
             const resources = await engine.run(resource_urls);
+            assert.ok(resources.some((url) => url.startsWith('https:')), `resource timing: ${resources}`);
             if (engine.page_requests) {
                 assert.ok(engine.page_requests.some((url) => url.startsWith('https:')), 'the driver saw the request');
             }
-            // Resource timing is the weakest of the three views; it is only said here
-            // which of them the engine has.
-            console.log(`# ${engine_name}: resource timing of a reaching page: ${JSON.stringify(resources)}`);
         });
     });
 }

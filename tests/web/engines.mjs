@@ -12,6 +12,9 @@
 //                         blocked, from the start of the load where the driver can run
 //                         a script that early (puppeteer), else from the end of it
 //   download_dir          where the engine saves what the page downloads
+//   press(key)            a real key press ('Tab', 'Enter') on the focused element
+//   choose_after(action, path)  answers the file chooser that action opens, or null
+//                         where the driver cannot (WebKit: MiniBrowser's own dialog)
 //   close()
 //
 // Chromium and Firefox ESR run under puppeteer-core (Chromium over its DevTools
@@ -27,7 +30,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import puppeteer from 'puppeteer-core';
-import {Builder, By} from 'selenium-webdriver';
+import {Builder, By, Key} from 'selenium-webdriver';
 
 export const window_size = {width: 960, height: 720};
 
@@ -37,6 +40,9 @@ const chromium_binary = '/usr/lib/chromium/chromium';
 const firefox_binary = '/usr/bin/firefox-esr';
 const webkit_driver_binary = '/usr/bin/WebKitWebDriver';
 const minibrowser_binary = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// Firefox takes up to 15 s to start on a busy 2-core machine.
+const launch_timeout_ms = 90000;
 
 export const engine_names = ['chromium', 'firefox', 'webkit'];
 
@@ -57,6 +63,7 @@ async function launch_chromium(proxy_address, download_dir) {
     const browser = await puppeteer.launch({
         browser: 'chrome',
         executablePath: chromium_binary,
+        timeout: launch_timeout_ms,
         headless: true,
         defaultViewport: window_size,
         // puppeteer gives the browser a fresh profile of its own.
@@ -89,6 +96,7 @@ async function launch_firefox(proxy_address, download_dir) {
     const browser = await puppeteer.launch({
         browser: 'firefox',
         executablePath: firefox_binary,
+        timeout: launch_timeout_ms,
         // A release build honours services.settings.server only with this set.
         env: {...process.env, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1'},
         headless: true,
@@ -164,12 +172,21 @@ async function puppeteer_engine(name, browser, download_dir, context = browser.d
         async screenshot(file) {
             await page.screenshot({path: file});
         },
+        async press(key) {
+            await page.keyboard.press(key);
+        },
+        async choose_after(action, file) {
+            const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), action()]);
+            await chooser.accept([file]);
+        },
         async close() {
             await browser.close();
             fs.rmSync(download_dir, {recursive: true, force: true});
         },
     };
 }
+
+const webdriver_keys = {Tab: Key.TAB, Enter: Key.ENTER};
 
 async function free_port() {
     const server = net.createServer();
@@ -232,6 +249,10 @@ async function launch_webkit(proxy_address, download_dir) {
     return {
         name: 'webkit',
         download_dir,
+        async press(key) {
+            await driver.actions().sendKeys(webdriver_keys[key]).perform();
+        },
+        choose_after: null,
         // WebKitWebDriver has no network log; the recorder and the page's resource
         // timing cover WebKit.
         page_requests: null,

@@ -196,6 +196,20 @@ function remove_save_picker() {
     return typeof window.showSaveFilePicker;
 }
 
+// The focused control, and whether it shows that it has the focus: an outline or a
+// ring drawn as a shadow.
+function focused_control() {
+    const element = document.activeElement;
+    const style = getComputedStyle(element);
+    const outline = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0;
+    return {
+        id: element.id,
+        outline: `${style.outlineStyle} ${style.outlineWidth} ${style.outlineColor}`,
+        box_shadow: style.boxShadow,
+        visible_focus: outline || style.boxShadow !== 'none',
+    };
+}
+
 function resource_urls() {
     return performance.getEntriesByType('resource').map((entry) => entry.name);
 }
@@ -231,15 +245,23 @@ for (const engine_name of engines) {
             if (take_screenshots) await engine.screenshot(path.join(screenshot_dir, name));
         };
 
-        before(async () => {
-            recorder = await start_request_recorder();
-            engine = await launch_engine(engine_name, recorder.address);
-        });
+        // A browser that will not start or stop fails its engine's tests instead of
+        // holding up the whole run.
+        before(
+            async () => {
+                recorder = await start_request_recorder();
+                engine = await launch_engine(engine_name, recorder.address);
+            },
+            {timeout: 120000},
+        );
 
-        after(async () => {
-            await engine?.close();
-            await recorder?.stop();
-        });
+        after(
+            async () => {
+                await engine?.close();
+                await recorder?.stop();
+            },
+            {timeout: 60000},
+        );
 
         // Opens the page afresh and chooses a table through its file input; returns
         // the state once the page has judged it.
@@ -375,6 +397,32 @@ for (const engine_name of engines) {
                 if (failing.screenshot) await screenshot(failing.screenshot);
             });
         }
+
+        it('works from the keyboard alone, with a visible focus', async () => {
+            await engine.open(page_url);
+            await engine.run(install_save_picker, 'keyed.csv', false);
+            const tab_to = async (id) => {
+                for (let presses = 0; presses < 10; ++presses) {
+                    await engine.press('Tab');
+                    const focus = await engine.run(focused_control);
+                    if (focus.id === id) return focus;
+                }
+                assert.fail(`Tab never reaches #${id}`);
+            };
+            const select = await tab_to('select-table');
+            assert.ok(select.visible_focus, `no focus indicator on #select-table: ${JSON.stringify(select)}`);
+            if (engine.choose_after) {
+                await engine.choose_after(() => engine.press('Enter'), sample_table);
+            } else {
+                // Enter would open a file dialog no driver can answer here.
+                await engine.choose_file(sample_table);
+            }
+            await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
+            const save = await tab_to('save-library');
+            assert.ok(save.visible_focus, `no focus indicator on #save-library: ${JSON.stringify(save)}`);
+            await engine.press('Enter');
+            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to keyed.csv`);
+        });
 
         it('writes and shows nothing when the save picker is cancelled', async () => {
             const before_save = await choose(sample_table, {picker: {handle_name: 'unused.csv', cancel: true}});

@@ -200,5 +200,20 @@ if (args[0] !== "--nogui") {
     process.exitCode = 2;
 } else {
     const convert = makeConverter(await createToolbridgeModule());
-    process.exitCode = runCommandLine(convert, args);
+    const timingRuns = Number.parseInt(process.env.TOOLBRIDGE_TIMING_RUNS || "0", 10);
+    if (timingRuns > 0) {
+        // For the benchmark: converts into a new library this many times and prints
+        // the median time of one conversion in milliseconds, measured in here.
+        const times = [];
+        for (let run = 0; run < timingRuns && process.exitCode !== 1; ++run) {
+            fs.rmSync(args[2] || "", { force: true });
+            const start = process.hrtime.bigint();
+            process.exitCode = runCommandLine(convert, args);
+            times.push(Number(process.hrtime.bigint() - start) / 1e6);
+        }
+        times.sort((a, b) => a - b);
+        process.stdout.write(times[Math.floor(times.length / 2)].toFixed(3) + "\n");
+    } else {
+        process.exitCode = runCommandLine(convert, args);
+    }
 }

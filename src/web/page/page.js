@@ -73,7 +73,7 @@
         };
         saveButton.disabled = false;
         show(
-            file.name + " is converted: " + outcome.toolCount + " tools, ready to save.",
+            file.name + " is converted: the library is ready to save.",
             "",
         );
     }

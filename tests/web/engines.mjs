@@ -176,8 +176,12 @@ async function puppeteer_engine(name, browser, download_dir, context = browser.d
             await page.keyboard.press(key);
         },
         async choose_after(action, file) {
-            const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), action()]);
-            await chooser.accept([file]);
+            // Asking for the chooser turns on its interception, which takes a round
+            // trip; a chooser opened before that is cancelled unseen.
+            const chooser = page.waitForFileChooser({timeout: 10000});
+            await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))));
+            await action();
+            await (await chooser).accept([file]);
         },
         async close() {
             await browser.close();

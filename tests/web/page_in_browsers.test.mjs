@@ -130,11 +130,11 @@ function page_state() {
     };
 }
 
-// Stands in for the browser's save picker: records the options it was opened with
-// and keeps every chunk written, as base64. With `cancel` it rejects as a picker
-// closed by the user does.
-function install_save_picker(handle_name, cancel) {
-    const record = {calls: [], writables: 0, chunks: [], closed: false};
+// Stands in for the browser's save picker: records the options it was opened with,
+// renames (move) and every chunk written, as base64. `outcome` is 'save', 'cancel'
+// (rejects as a picker closed by the user does) or 'full disk' (writing fails).
+function install_save_picker(handle_name, outcome) {
+    const record = {calls: [], moves: [], writables: 0, chunks: [], closed: false};
     window.toolbridge_test_picker = record;
     const to_bytes = async (data) => {
         if (data && data.type === 'write') data = data.data;
@@ -153,14 +153,20 @@ function install_save_picker(handle_name, cancel) {
     };
     window.showSaveFilePicker = async (options) => {
         record.calls.push(JSON.parse(JSON.stringify(options ?? null)));
-        if (cancel) throw new DOMException('The user aborted a request.', 'AbortError');
+        if (outcome === 'cancel') throw new DOMException('The user aborted a request.', 'AbortError');
         return {
             kind: 'file',
             name: handle_name,
+            async move(new_name) {
+                if (record.writables > 0) throw new Error('moved after writing began');
+                record.moves.push(new_name);
+                this.name = new_name;
+            },
             async createWritable() {
                 record.writables += 1;
                 return {
                     async write(data) {
+                        if (outcome === 'full disk') throw new DOMException('The disk is full.', 'QuotaExceededError');
                         record.chunks.push(to_base64(await to_bytes(data)));
                     },
                     async close() {
@@ -267,7 +273,7 @@ for (const engine_name of engines) {
         // the state once the page has judged it.
         async function choose(table, {picker} = {}) {
             await engine.open(page_url);
-            if (picker) await engine.run(install_save_picker, picker.handle_name, picker.cancel ?? false);
+            if (picker) await engine.run(install_save_picker, picker.handle_name, picker.outcome ?? 'save');
             await engine.choose_file(table);
             await wait_until(engine, `the page judged ${path.basename(table)}`, () => {
                 const alert = document.getElementById('alert').textContent;
@@ -318,6 +324,7 @@ for (const engine_name of engines) {
                     types: [{description: 'CSV Files', accept: {'text/csv': ['.csv']}}],
                 },
             ]);
+            assert.deepEqual(record.moves, [], 'a name with .csv is kept');
             assert.equal(record.writables, 1);
             assert.equal(record.closed, true, 'the file is closed after writing');
             const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
@@ -326,9 +333,31 @@ for (const engine_name of engines) {
             await screenshot('7-page-success.png');
         });
 
+        // As in the save dialogs of the native program, a name typed without an
+        // extension gets ".csv"; the picker has made the file already, so the page
+        // renames it before writing.
+        it('adds .csv to a name typed without an extension', async () => {
+            await choose(sample_table, {picker: {handle_name: 'library'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to library.csv`);
+            const record = await engine.run(picker_record);
+            assert.deepEqual(record.moves, ['library.csv']);
+            const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
+            assert_same_bytes(written, golden_library, 'the bytes written to library.csv');
+        });
+
+        it('reports a write that fails, never success', async () => {
+            await choose(sample_table, {picker: {handle_name: 'full.csv', outcome: 'full disk'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the failure shows', () => document.getElementById('alert').textContent !== '');
+            const state = await engine.run(page_state);
+            assert.match(state.alert, /^Error during conversion: .*full\.csv/);
+            assert.ok(!state.status.startsWith('Converted'), `the status says "${state.status}"`);
+        });
+
         it('converts a table dropped onto the page as one chosen', async () => {
             await engine.open(page_url);
-            await engine.run(install_save_picker, 'dropped.csv', false);
+            await engine.run(install_save_picker, 'dropped.csv', 'save');
             await engine.run(drop_file, path.basename(sample_table), fs.readFileSync(sample_table).toString('base64'));
             await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
             await engine.click('#save-library');
@@ -400,7 +429,7 @@ for (const engine_name of engines) {
 
         it('works from the keyboard alone, with a visible focus', async () => {
             await engine.open(page_url);
-            await engine.run(install_save_picker, 'keyed.csv', false);
+            await engine.run(install_save_picker, 'keyed.csv', 'save');
             const tab_to = async (id) => {
                 for (let presses = 0; presses < 10; ++presses) {
                     await engine.press('Tab');
@@ -425,7 +454,7 @@ for (const engine_name of engines) {
         });
 
         it('writes and shows nothing when the save picker is cancelled', async () => {
-            const before_save = await choose(sample_table, {picker: {handle_name: 'unused.csv', cancel: true}});
+            const before_save = await choose(sample_table, {picker: {handle_name: 'unused.csv', outcome: 'cancel'}});
             await engine.click('#save-library');
             await wait_until(engine, 'the picker opens', () => window.toolbridge_test_picker.calls.length > 0);
             await new Promise((resolve) => setTimeout(resolve, 300));

@@ -293,18 +293,32 @@ void measure_in_process(const bench_setup& setup, const std::string& web_runner)
             "web)\n",
             web_runner.c_str());
     } else {
+        // As node runs it, and with every function of the module compiled by the
+        // optimising compiler from the start: by default V8 starts on quickly
+        // compiled code and optimises the functions that turn out hot while the
+        // conversions run, which a few dozen milliseconds of work do not fully pay.
         const fs::path timing = setup.folder / "timing.txt";
         ::setenv("TOOLBRIDGE_TIMING_RUNS", std::to_string(in_process_runs).c_str(), 1);
-        run_process({"node", web_runner, "--nogui", table.string(), library.string()}, timing);
+        const auto time_node = [&](std::vector<std::string> command) {
+            command.insert(command.end(),
+                           {web_runner, "--nogui", table.string(), library.string()});
+            run_process(command, timing);
+            std::ifstream in(timing);
+            double milliseconds = 0;
+            if (!(in >> milliseconds)) {
+                throw std::runtime_error("the node runner printed no time");
+            }
+            return milliseconds;
+        };
+        const double web = time_node({"node"});
+        const double web_optimised =
+            time_node({"node", "--no-liftoff", "--no-wasm-dynamic-tiering"});
         ::unsetenv("TOOLBRIDGE_TIMING_RUNS");
-        std::ifstream in(timing);
-        double web = 0;
-        if (!(in >> web)) {
-            throw std::runtime_error("the node runner printed no time");
-        }
         std::printf("  node runner (%s): %8.3f ms, %.2fx native (aim: at most 2x): %s\n",
                     web_runner.c_str(), web, ratio(web, native),
                     ratio(web, native) <= 2 ? "met" : "NOT MET");
+        std::printf("  the same, all optimised from the start:  %8.3f ms, %.2fx native\n",
+                    web_optimised, ratio(web_optimised, native));
         fs::remove(timing);
     }
     fs::remove(table);

@@ -1,6 +1,5 @@
 #include "conversion/numbers.hpp"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -279,49 +278,20 @@ char* write_double(char* out, double value) {
         std::memcpy(out, text.data(), text.size());
         return out + text.size();
     }
-    // The shortest digits that read back as the value (fmt's Dragonbox), in fmt's
-    // own layout: [-]digits[.digits][e(+|-)digits], positional or exponent form.
-    char text[64];
-    const char* const end = fmt::format_to(text, "{}", value);
-    const char* at = text;
-    const bool negative = *at == '-';
-    if (negative) {
-        ++at;
-    }
-    const char* const exponent_at = std::find(at, end, 'e');
-    // The power of ten of each digit follows from where the point is.
-    const char* const point = std::find(at, exponent_at, '.');
-    int power = static_cast<int>(point - at) - 1;
-    int first_power = 0;
-    char digits[32];
-    std::size_t digit_count = 0;
-    for (; at != exponent_at; ++at) {
-        if (*at == '.') {
-            continue;
+    // The shortest digits that read back as the value: fmt's Dragonbox, called
+    // directly rather than through fmt's formatting, which would only lay the same
+    // digits out in a form of its own.
+    decimal_digits digits{0, 0, std::signbit(value)};
+    if (value != 0) {
+        const auto shortest = fmt::detail::dragonbox::to_decimal(std::fabs(value));
+        digits.significand = shortest.significand;
+        digits.exponent = shortest.exponent;
+        while (digits.significand % 10 == 0) {
+            ++digits.exponent;
+            digits.significand /= 10;
         }
-        if (digit_count == 0 && *at == '0') {
-            --power;
-            continue;  // leading zeros are not significant
-        }
-        if (digit_count == 0) {
-            first_power = power;
-        }
-        digits[digit_count++] = *at;
-        --power;
     }
-    while (digit_count > 1 && digits[digit_count - 1] == '0') {
-        --digit_count;
-    }
-    if (digit_count == 0) {
-        digits[digit_count++] = '0';  // zero, either sign
-    }
-    if (exponent_at != end) {
-        int exponent = 0;
-        const char* const exponent_digits = exponent_at + (exponent_at[1] == '+' ? 2 : 1);
-        std::from_chars(exponent_digits, end, exponent);
-        first_power += exponent;
-    }
-    return write_shortest(out, negative, std::string_view(digits, digit_count), first_power);
+    return write_decimal_digits(out, digits);
 }
 
 char* write_decimal_digits(char* out, const decimal_digits& digits) {

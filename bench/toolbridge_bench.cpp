@@ -3,11 +3,17 @@
 // `toolbridge --nogui` against a C++ program that does nothing. Prints medians and
 // ratios; the generated files live under the build folder and are removed at the end.
 //
-//   toolbridge_bench [PROGRAM]   PROGRAM defaults to the toolbridge of this build
+// Then it times the conversion of the 1,000-tool table inside the process, natively
+// and by the web build's node runner.
+//
+//   toolbridge_bench [PROGRAM [RUNNER]]   PROGRAM defaults to the toolbridge of this
+//   build, RUNNER to build/web/toolbridge.mjs
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/conversion.hpp"
 #include "process_runs.hpp"
 #include "table_generator.hpp"
 
@@ -30,6 +37,7 @@ namespace {
 constexpr int small_table_runs = 21;
 constexpr int large_table_runs = 5;
 constexpr int start_up_runs = 51;
+constexpr int in_process_runs = 21;
 constexpr double megabyte = 1e6;
 
 const std::string do_nothing = DO_NOTHING_PROGRAM;
@@ -257,6 +265,66 @@ void measure_start_up(const bench_setup& setup) {
     fs::remove(library);
 }
 
+// The conversion of the 1,000-tool table timed inside the process: natively, by
+// calling the conversion of this build, and by the web build's node runner, which
+// times its own runs; the start of either process is left out. Each is the median
+// of several conversions into a new library.
+void measure_in_process(const bench_setup& setup, const std::string& web_runner) {
+    const fs::path table = setup.folder / "table.csv";
+    const fs::path library = setup.folder / "library.csv";
+    toolbridge::bench::write_tool_table(table, 1000, 20240611);
+    std::vector<double> native_times;
+    for (int run = 0; run < in_process_runs; ++run) {
+        fs::remove(library);
+        const auto start = std::chrono::steady_clock::now();
+        toolbridge::main(table, library);
+        native_times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(native_times.begin(), native_times.end());
+    const double native = native_times[native_times.size() / 2];
+    std::printf("\n1,000-tool table, the conversion timed inside its process (median of %d)\n",
+                in_process_runs);
+    std::printf("  native (this build's conversion): %8.3f ms\n", native);
+    if (!fs::exists(web_runner)) {
+        std::printf(
+            "  node runner: %s not built (cmake --preset web && cmake --build --preset "
+            "web)\n",
+            web_runner.c_str());
+    } else {
+        // As node runs it, and with every function of the module compiled by the
+        // optimising compiler from the start: by default V8 starts on quickly
+        // compiled code and optimises the functions that turn out hot while the
+        // conversions run, which a few dozen milliseconds of work do not fully pay.
+        const fs::path timing = setup.folder / "timing.txt";
+        ::setenv("TOOLBRIDGE_TIMING_RUNS", std::to_string(in_process_runs).c_str(), 1);
+        const auto time_node = [&](std::vector<std::string> command) {
+            command.insert(command.end(),
+                           {web_runner, "--nogui", table.string(), library.string()});
+            run_process(command, timing);
+            std::ifstream in(timing);
+            double milliseconds = 0;
+            if (!(in >> milliseconds)) {
+                throw std::runtime_error("the node runner printed no time");
+            }
+            return milliseconds;
+        };
+        const double web = time_node({"node"});
+        const double web_optimised =
+            time_node({"node", "--no-liftoff", "--no-wasm-dynamic-tiering"});
+        ::unsetenv("TOOLBRIDGE_TIMING_RUNS");
+        std::printf("  node runner (%s): %8.3f ms, %.2fx native (aim: at most 2x): %s\n",
+                    web_runner.c_str(), web, ratio(web, native),
+                    ratio(web, native) <= 2 ? "met" : "NOT MET");
+        std::printf("  the same, all optimised from the start:  %8.3f ms, %.2fx native\n",
+                    web_optimised, ratio(web_optimised, native));
+        fs::remove(timing);
+    }
+    fs::remove(table);
+    fs::remove(library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,6 +337,7 @@ int main(int argc, char** argv) {
         measure_conversion(setup, "1,000-tool table", 1000, small_table_runs, true);
         measure_conversion(setup, "1,000,000-row table", 1000000, large_table_runs, false);
         measure_start_up(setup);
+        measure_in_process(setup, argc > 2 ? argv[2] : WEB_RUNNER);
         fs::remove_all(setup.folder);
         return 0;
     } catch (const std::exception& failure) {

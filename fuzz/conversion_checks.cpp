@@ -11,11 +11,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "conversion/conversion_error.hpp"
 #include "conversion/csv_records.hpp"
 #include "conversion/description_rules.hpp"
-#include "conversion/library_output.hpp"
+#include "conversion/library_in_memory.hpp"
+#include "conversion/library_output_in_pieces.hpp"
 #include "conversion/numbers.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
@@ -246,6 +250,23 @@ void check_number(std::string_view text, double_texts& memo) {
         const double expected = std::strtod(plain.c_str(), nullptr);
         require(same_double(*value, expected), "a number reads as its correctly rounded value",
                 text);
+        // The standard library's own reading judges the number path's decimal reader
+        // too: the same value, or, where it finds the value out of range, infinity
+        // or zero.
+        const std::string_view digits =
+            std::string_view(plain).substr(plain[0] == '+' || plain[0] == '-' ? 1 : 0);
+        double standard = 0;
+        const auto [stop, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), standard);
+        const double fast = read_decimal(digits);
+        if (error == std::errc::result_out_of_range) {
+            require(std::isinf(fast) || fast == 0,
+                    "a decimal out of a double's range reads as infinity or zero", text);
+        } else {
+            require(error == std::errc() && stop == digits.data() + digits.size() &&
+                        same_double(fast, standard),
+                    "a decimal reads as std::from_chars reads it", text);
+        }
     }
     // The digits path is taken for every plain decimal of up to 15 significant digits
     // in the normal range of doubles (here: one exact power of ten away).
@@ -472,7 +493,7 @@ void check_library_in_pieces(std::string_view bytes, const std::vector<tool_reco
         return [&into](std::string_view piece) { into.append(piece); };
     };
     std::string in_one_thread;
-    const std::size_t count = write_library(bytes, {}, 1, collect(in_one_thread));
+    const std::size_t count = write_library(bytes, collect(in_one_thread));
     require(count == tools.size() && in_one_thread == expected,
             "the library is the header and the rows of the tools");
     // Pieces of a few bytes, so that even a small table falls into many.
@@ -483,6 +504,22 @@ void check_library_in_pieces(std::string_view bytes, const std::vector<tool_reco
         write_library(bytes, flaws.piece_starts, 3, collect(in_pieces));
     require(count_in_pieces == tools.size() && in_pieces == expected,
             "the library written in pieces on several threads is the same");
+    // The conversion in memory, the web page's, judges the table as UTF-8 first.
+    try {
+        const converted_library in_memory = convert_in_memory(bytes, "table.csv");
+        require(!bytes.empty() && !reference_invalid_utf8(bytes),
+                "the conversion in memory refuses an empty table and bytes that are not UTF-8");
+        require(in_memory.tool_count == tools.size() && in_memory.bytes == expected,
+                "the library converted in memory is the same");
+    } catch (const conversion_error& refused) {
+        const std::string_view message = refused.what();
+        require(bytes.empty()
+                    ? message == "Error during conversion: "
+                    : reference_invalid_utf8(bytes).has_value() &&
+                          message.starts_with("Error during conversion: table.csv: line "),
+                "the conversion in memory refuses only an empty table or bytes that are not UTF-8",
+                std::string(message));
+    }
 }
 
 void check_tool_table(std::string_view bytes) {

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds and runs every test: the style check, the sanitizer build with its unit,
-# dialog and end-to-end tests, the Debian package of the release build, the fuzzer
-# for a bounded time, the Windows programs under Wine, and a second build of the
-# packages that must give the same bytes.
+# dialog and end-to-end tests, the web page's node runner, the Debian package of the
+# release build, the page in three browser engines, the fuzzer for a bounded time,
+# the Windows programs under Wine, and a second build of the packages and the page
+# that must give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,11 +14,24 @@ cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test
 
+# The web page and its node runner (emscripten): the runner gives the native
+# program's bytes, messages and exit status, on the end-to-end cases and a large
+# generated table.
+cmake --preset web >/dev/null
+cmake --build --preset web
+bash tests/web/web_runner_test.sh build/web/toolbridge.mjs build/test/toolbridge \
+    build/test/tests/web/toolbridge_generate_table
+
 # The release build's Debian package, checked and run as a user installs it.
 cmake --preset release >/dev/null
 cmake --build --preset release --target package
 bash tests/packaging/debian_package_test.sh \
     "build/release/toolbridge_$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_amd64.deb" .
+
+# The page in Chromium, Firefox ESR and WebKit, opened from disk: the golden bytes
+# through the save picker and as a download, the release program's messages for bad
+# tables, and no request leaving the page.
+bash tests/web/run-browser-tests.sh build/web/toolbridge.html build/release/toolbridge
 
 # The fuzzer for a bounded time, on a private copy of its corpus so that the inputs
 # it discovers stay out of the repository. A crash, a sanitizer report or a broken

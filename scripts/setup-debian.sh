@@ -17,11 +17,19 @@ packages=(
     icoutils x11-utils                     # the icon in the Windows programs, the window icon on X11
     dpkg-dev file lintian desktop-file-utils # the Debian package: Depends, and its checks
     strace                                 # injected I/O faults in the end-to-end tests
+    emscripten nodejs                      # the web page and its node runner
+    libfast-float-dev libfmt-dev           # reading and writing numbers (headers only)
+    chromium firefox-esr webkit2gtk-driver # the page in three browser engines
     python3 unzip                          # the canonical zip, and reading zips when builds differ
 )
 # Without their recommended packages, which would be hundreds: diffoscope shows
 # where two builds that should be the same differ.
 lean_packages=(diffoscope-minimal)
+# npm installs the browser tests' drivers; a node that has none beside it is
+# Debian's, which packages npm apart.
+if ! command -v npm >/dev/null; then
+    packages+=(npm)
+fi
 
 missing=()
 lean_missing=()
@@ -56,4 +64,13 @@ if ((${#missing[@]} + ${#lean_missing[@]})); then
         "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
             "${lean_missing[@]}" >/dev/null
     fi
+fi
+
+# The browser tests' drivers, exactly as tests/web/package-lock.json pins them. The
+# lockfile's copy beside them says they are current, so a second run installs nothing.
+web_tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-package-lock.json"; then
+    echo "Installing the browser tests' drivers with npm"
+    npm ci --prefix "$web_tests" --no-audit --no-fund --loglevel=error >/dev/null
+    cp "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-package-lock.json"
 fi

@@ -2,17 +2,10 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <stdexcept>
-#include <string>
+
+#include "conversion/conversion_error.hpp"
 
 namespace toolbridge {
-
-// The one failure that leaves a conversion. Its message is always
-// "Error during conversion: " followed by what went wrong, which may be empty.
-class conversion_error : public std::runtime_error {
-  public:
-    explicit conversion_error(const std::string& detail);
-};
 
 // Reads the whole tool table at `input_file`, then writes the tool library to
 // `output_file` and returns the number of tools written. Throws conversion_error

@@ -1,10 +1,10 @@
 #include "conversion/description_rules.hpp"
 
 #include <array>
-#include <charconv>
-#include <limits>
 #include <string>
 #include <utility>
+
+#include "conversion/numbers.hpp"
 
 namespace toolbridge {
 
@@ -106,16 +106,10 @@ unsigned find_keywords(std::string_view description) {
 }
 
 // Reads a matched "digits[.digits]" or ".digits" capture. The captures are plain
-// decimals by construction, so from_chars cannot fail; a capture with hundreds of
-// digits still rounds correctly, and one too large for a double reads as infinity.
+// decimals by construction; a capture with hundreds of digits still rounds
+// correctly, and one too large for a double reads as infinity.
 double read_capture(std::string_view capture) {
-    double value = 0.0;
-    const auto result = std::from_chars(capture.data(), capture.data() + capture.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        const bool tiny = capture.find_first_of("123456789") >= capture.find('.');
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    }
-    return value;
+    return read_decimal(capture);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <limits>
 #include <system_error>
 
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
+
 namespace toolbridge {
 
 namespace {
@@ -104,33 +107,6 @@ bool copy_decimal_without_underscores(std::string_view text, std::string& plain)
         }
     }
     return i == text.size();
-}
-
-// Decides which way a value that does not fit a double went: true when it is too
-// large (infinity), false when too small (zero). `plain` is a valid, non-zero
-// decimal without sign or underscores.
-bool decimal_overflows(std::string_view plain) {
-    const std::size_t exponent_at = plain.find('e');
-    const std::string_view mantissa = plain.substr(0, exponent_at);
-    // Position of the first significant digit relative to the point.
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const std::size_t first = mantissa.find_first_not_of("0.");
-    const auto first_digit_power = static_cast<std::int64_t>(point) -
-                                   static_cast<std::int64_t>(first) - (first < point ? 1 : 0);
-    std::int64_t exponent = 0;
-    if (exponent_at != std::string_view::npos) {
-        std::string_view digits = plain.substr(exponent_at + 1);
-        const bool negative = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-            digits.remove_prefix(1);
-        }
-        for (char c : digits) {
-            // Saturate: only the sign of the total matters here.
-            exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000'000);
-        }
-        exponent = negative ? -exponent : exponent;
-    }
-    return first_digit_power + exponent > 0;
 }
 
 // The powers of ten that a double holds exactly.
@@ -271,15 +247,17 @@ std::optional<table_number> read_table_number(std::string_view text) {
         if (!copy_decimal_without_underscores(text, plain)) {
             return std::nullopt;
         }
-        const char* end = plain.data() + plain.size();
-        const auto [stop, error] = std::from_chars(plain.data(), end, value);
-        if (error == std::errc::result_out_of_range) {
-            value = decimal_overflows(plain) ? std::numeric_limits<double>::infinity() : 0.0;
-        } else if (error != std::errc() || stop != end) {
-            return std::nullopt;
-        }
+        value = read_decimal(plain);
     }
     return table_number{negative ? -value : value, std::nullopt};
+}
+
+double read_decimal(std::string_view plain) {
+    double value = 0;
+    // fast_float rounds correctly however many digits there are, and gives infinity
+    // or zero for a value beyond a double's range either way.
+    fast_float::from_chars(plain.data(), plain.data() + plain.size(), value);
+    return value;
 }
 
 std::optional<double> parse_number(std::string_view text) {
@@ -300,27 +278,20 @@ char* write_double(char* out, double value) {
         std::memcpy(out, text.data(), text.size());
         return out + text.size();
     }
-    // The shortest round-trip digits, in scientific form: [-]d[.ddd]e[+-]xx
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const bool negative = scientific.front() == '-';
-    if (negative) {
-        scientific.remove_prefix(1);
-    }
-    const std::size_t e = scientific.find('e');
-    int exponent = 0;
-    std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1),
-                    scientific.data() + scientific.size(), exponent);
-    char digits[32];
-    std::size_t digit_count = 0;
-    for (char c : scientific.substr(0, e)) {
-        if (c != '.') {
-            digits[digit_count++] = c;
+    // The shortest digits that read back as the value: fmt's Dragonbox, called
+    // directly rather than through fmt's formatting, which would only lay the same
+    // digits out in a form of its own.
+    decimal_digits digits{0, 0, std::signbit(value)};
+    if (value != 0) {
+        const auto shortest = fmt::detail::dragonbox::to_decimal(std::fabs(value));
+        digits.significand = shortest.significand;
+        digits.exponent = shortest.exponent;
+        while (digits.significand % 10 == 0) {
+            ++digits.exponent;
+            digits.significand /= 10;
         }
     }
-    return write_shortest(out, negative, std::string_view(digits, digit_count), exponent);
+    return write_decimal_digits(out, digits);
 }
 
 char* write_decimal_digits(char* out, const decimal_digits& digits) {
@@ -370,7 +341,7 @@ char* write_double(char* out, double value, double_texts& memo) {
 
 char* write_table_number(char* out, const table_number& number, double_texts& memo) {
     // A number's text is the same whichever way it was found, so the memo holds
-    // both kinds; the table's own digits only spare std::to_chars on a miss.
+    // both kinds; the table's own digits only spare the shortest-digit search on a miss.
     return write_remembered(out, number.value, memo, [&number](char* at) {
         return number.shortest ? write_decimal_digits(at, *number.shortest)
                                : write_double(at, number.value);

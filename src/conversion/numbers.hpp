@@ -15,6 +15,11 @@ namespace toolbridge {
 // Values too large for a double read as infinity, too small as zero.
 std::optional<double> parse_number(std::string_view text);
 
+// A plain decimal (digits, an optional point and fraction, an optional exponent; no
+// sign, no underscores) correctly rounded to a double: infinity when it is too large
+// for one, zero when too small.
+double read_decimal(std::string_view plain);
+
 // A decimal value as significand x 10^exponent, the significand without trailing
 // zeros (zero is significand 0).
 struct decimal_digits {

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -412,12 +411,7 @@ double spindle_speed_times(std::string_view flute_digits) {
     }
     product[0] = static_cast<char>('0' + carry);
     product += "000";
-    double result = 0.0;
-    const auto outcome = std::from_chars(product.data(), product.data() + product.size(), result);
-    if (outcome.ec == std::errc::result_out_of_range) {
-        result = std::numeric_limits<double>::infinity();
-    }
-    return result;
+    return read_decimal(product);
 }
 
 }  // namespace

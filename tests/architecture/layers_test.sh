@@ -1,6 +1,8 @@
 #!/bin/bash
 # The layers under src/ and the one direction of their dependencies, read from the
-# includes: app -> dialogs -> conversion -> platform. A project header is included
+# includes: app -> dialogs -> conversion -> platform, and web -> conversion (the page's
+# front end, which reaches the conversion's rules and nothing else: no platform, no
+# files, no threads). A project header is included
 # by its folder ("conversion/numbers.hpp"), so every include names the layer it
 # reaches into. The rules of the conversion reach no layer at all: only the run
 # (conversion.*) goes through the platform.
@@ -20,6 +22,7 @@ declare -A may_include=(
     [conversion]="conversion platform"
     [dialogs]="dialogs conversion platform"
     [app]="app dialogs conversion platform"
+    [web]="web conversion"
 )
 # The conversion's files that run it and so may reach the platform.
 conversion_run_files=" conversion.cpp conversion.hpp "
@@ -46,10 +49,15 @@ while IFS= read -r -d '' file; do
             fail "$relative is a rule of the conversion but includes $included"
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+    if [[ "$layer" == web ]]; then
+        while IFS= read -r system_header; do
+            fail "$relative (web) includes <$system_header>: the page has no files and no threads"
+        done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\(filesystem\|fstream\|cstdio\|thread\|mutex\|future\)>.*/\1/p' "$file")
+    fi
 done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.hpp' \) -print0)
 
 if ((failures)); then
     echo "$failures include(s) break the layers" >&2
     exit 1
 fi
-echo "The includes under src/ follow app -> dialogs -> conversion -> platform"
+echo "The includes under src/ follow app -> dialogs -> conversion -> platform and web -> conversion"

@@ -1,4 +1,4 @@
-#include "conversion/library_output.hpp"
+#include "conversion/library_output_in_pieces.hpp"
 
 #include <gtest/gtest.h>
 

@@ -41,6 +41,13 @@ TEST(ParseNumber, FollowsTheTableGrammar) {
         {"1e400", inf},
         {"-1e400", -inf},
         {"1e-400", 0.0},
+        // The edges of a double, rounded correctly: the smallest subnormal, the
+        // largest finite value and the first text past it, a tie to even.
+        {"4.9406564584124654e-324", 5e-324},
+        {"2e-324", 0.0},
+        {"1.7976931348623158e308", 1.7976931348623157e308},
+        {"1.7976931348623159e308", inf},
+        {"9007199254740993", 9007199254740992.0},
         {"\xc2\xa0"
          "2",
          2.0},

@@ -18,6 +18,7 @@ root=$PWD
 builds=(
     "release package"
     "windows package"
+    "web all"
 )
 # Artifacts that no SHA256SUMS lists: the Linux programs as linked (the .deb holds
 # them stripped), compared before the packages so that a difference is named

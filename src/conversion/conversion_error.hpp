@@ -1,0 +1,23 @@
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace toolbridge {
+
+// The one failure that leaves a conversion. Its message is always
+// "Error during conversion: " followed by what went wrong, which may be empty.
+class conversion_error : public std::runtime_error {
+  public:
+    explicit conversion_error(const std::string& detail);
+};
+
+// Throws `failure` as a conversion_error: a conversion_error as it is, running out of
+// memory and anything unexpected naming the table, any other exception with its
+// own message. For the one catch around a conversion.
+[[noreturn]] void throw_as_conversion_error(const std::exception_ptr& failure,
+                                            std::string_view table_name);
+
+}  // namespace toolbridge

@@ -1,0 +1,53 @@
+#include "conversion/table_judgement.hpp"
+
+#include <string>
+#include <utility>
+
+#include "conversion/conversion_error.hpp"
+#include "conversion/tool_table.hpp"
+
+namespace toolbridge {
+
+namespace {
+
+// "line 7, column 12: byte 0xE9 is not valid text in this encoding"
+std::string describe_undecodable_byte(std::string_view text, std::size_t offset) {
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(text[offset]);
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - line_start + 1) +
+           ": byte 0x" + hex[byte >> 4] + hex[byte & 15] +
+           " is not valid text in the system's encoding";
+}
+
+}  // namespace
+
+std::vector<std::size_t> judge_table(std::string_view table, std::string_view table_name,
+                                     std::size_t piece_size, code_page_check outside_code_page) {
+    if (table.empty()) {
+        throw conversion_error("");  // not even a header: the message has nothing to add
+    }
+    // One pass finds both kinds of flaw; a bad byte is reported before a wide row,
+    // wherever each lies.
+    const bool utf8 = outside_code_page == nullptr;
+    table_flaws flaws = find_table_flaws(table, utf8, piece_size);
+    const std::optional<std::size_t> undecodable =
+        utf8 ? flaws.invalid_utf8 : outside_code_page(table);
+    if (undecodable) {
+        throw conversion_error(std::string(table_name) + ": " +
+                               describe_undecodable_byte(table, *undecodable));
+    }
+    if (flaws.wide_row) {
+        throw conversion_error(std::string(table_name) + ": " + *flaws.wide_row);
+    }
+    return std::move(flaws.piece_starts);
+}
+
+}  // namespace toolbridge

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace toolbridge {
+
+// Finds the first byte of a table that the system's code page cannot decode.
+using code_page_check = std::optional<std::size_t> (*)(std::string_view table);
+
+// Judges a whole table before any byte of its library exists, and throws
+// conversion_error for the first reason it cannot be converted: an empty table
+// ("Error during conversion: " alone), a byte that is not valid text, then a row of
+// more than seven fields, each naming the table as `table_name` and the place.
+// The text is judged as strict UTF-8, or, given `outside_code_page`, by that check.
+// Returns where the rows of a table of several pieces of about `piece_size` bytes
+// begin (none when `piece_size` is 0).
+std::vector<std::size_t> judge_table(std::string_view table, std::string_view table_name,
+                                     std::size_t piece_size = 0,
+                                     code_page_check outside_code_page = nullptr);
+
+}  // namespace toolbridge

@@ -1,0 +1,46 @@
+// The calls the page's script makes into the module. Plain C, so that the script
+// needs no binding library: it copies the table into the module's memory, converts,
+// reads the outcome out and releases it.
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "web/web_conversion.hpp"
+
+extern "C" {
+
+// The outcome of one conversion, owned by the script until it releases it.
+EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_convert(const char* table,
+                                                                    std::size_t table_size,
+                                                                    const char* file_name,
+                                                                    std::size_t file_name_size) {
+    try {
+        return new toolbridge::web_conversion(toolbridge::convert_for_web(
+            std::string_view(table, table_size), std::string_view(file_name, file_name_size)));
+    } catch (...) {
+        return nullptr;  // not even the message fits in memory: the script says so
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int toolbridge_converted(const toolbridge::web_conversion* outcome) {
+    return outcome->converted ? 1 : 0;
+}
+
+// The library's bytes when converted, else the message's (UTF-8).
+EMSCRIPTEN_KEEPALIVE const char* toolbridge_bytes(const toolbridge::web_conversion* outcome) {
+    return outcome->bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t toolbridge_size(const toolbridge::web_conversion* outcome) {
+    return outcome->bytes.size();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t toolbridge_tool_count(const toolbridge::web_conversion* outcome) {
+    return outcome->tool_count;
+}
+
+EMSCRIPTEN_KEEPALIVE void toolbridge_release(toolbridge::web_conversion* outcome) {
+    delete outcome;
+}
+}

@@ -1,0 +1,219 @@
+// toolbridge under node: `node toolbridge.mjs --nogui TABLE LIBRARY` converts as the
+// native program does, with the same bytes, messages and exit status. The module
+// and the conversion call (createToolbridgeModule, makeConverter) come before this
+// in the same file.
+import * as fs from "node:fs";
+import * as path from "node:path";
+
+// The C library's texts for the errors a table or a library can meet, so that the
+// messages read as the native program's.
+const errorTexts = {
+    EACCES: "Permission denied",
+    EBUSY: "Device or resource busy",
+    EDQUOT: "Disk quota exceeded",
+    EEXIST: "File exists",
+    EFBIG: "File too large",
+    EINVAL: "Invalid argument",
+    EIO: "Input/output error",
+    EISDIR: "Is a directory",
+    ELOOP: "Too many levels of symbolic links",
+    EMFILE: "Too many open files",
+    ENAMETOOLONG: "File name too long",
+    ENOENT: "No such file or directory",
+    ENOSPC: "No space left on device",
+    ENOTDIR: "Not a directory",
+    ENXIO: "No such device or address",
+    EPERM: "Operation not permitted",
+    EROFS: "Read-only file system",
+    ETXTBSY: "Text file busy",
+    EXDEV: "Invalid cross-device link",
+};
+
+class ConversionError extends Error {}
+
+function fail(what, file, error) {
+    const text = errorTexts[error.code] || error.message;
+    throw new ConversionError(`Error during conversion: ${what} ${file}: ${text}`);
+}
+
+function readTable(file) {
+    let descriptor;
+    try {
+        descriptor = fs.openSync(file, "r");
+    } catch (error) {
+        fail("cannot open", file, error);
+    }
+    try {
+        return fs.readFileSync(descriptor);
+    } catch (error) {
+        fail("cannot read", file, error);
+    } finally {
+        fs.closeSync(descriptor);
+    }
+}
+
+// The path a link leads to, followed link by link, so that the new library
+// replaces the file the link names and the link stays.
+function resolveLinks(destination) {
+    let target = destination;
+    for (let hops = 0; hops < 40; ++hops) {
+        let link;
+        try {
+            if (!fs.lstatSync(target).isSymbolicLink()) {
+                return target;
+            }
+            link = fs.readlinkSync(target);
+        } catch (error) {
+            if (error.code === "ENOENT") {
+                return target;
+            }
+            fail("cannot follow the link", destination, error);
+        }
+        target = path.isAbsolute(link) ? link : path.join(path.dirname(target), link);
+    }
+    fail("cannot follow the link", destination, { code: "ELOOP" });
+}
+
+// The library is written beside its place under a temporary name and renamed onto
+// it only when complete, so an existing library is either kept or replaced whole.
+// A pipe or a device is written directly.
+function writeLibrary(destination, bytes) {
+    let existing = null;
+    try {
+        existing = fs.statSync(destination);
+    } catch (error) {
+        if (error.code !== "ENOENT") {
+            fail("cannot create", destination, error);
+        }
+    }
+    if (existing && existing.isDirectory()) {
+        fail("cannot write", destination, { code: "EISDIR" });
+    }
+    if (existing && !existing.isFile()) {
+        let out;
+        try {
+            out = fs.openSync(destination, fs.constants.O_WRONLY | fs.constants.O_TRUNC);
+        } catch (error) {
+            fail("cannot open", destination, error);
+        }
+        try {
+            fs.writeSync(out, bytes);
+        } catch (error) {
+            fail("cannot write", destination, error);
+        } finally {
+            fs.closeSync(out);
+        }
+        return;
+    }
+    const target = resolveLinks(destination);
+    if (existing) {
+        try {
+            fs.accessSync(target, fs.constants.W_OK);
+        } catch (error) {
+            fail("cannot write", destination, error);
+        }
+    }
+    const folder = path.dirname(target);
+    let temporary = null;
+    let out;
+    for (let attempt = 0; out === undefined; ++attempt) {
+        const name = path.join(
+            folder,
+            `.${path.basename(target).slice(0, 80)}.toolbridge-${process.pid}-${attempt}.tmp`,
+        );
+        try {
+            out = fs.openSync(name, "wx", 0o666);
+            temporary = name;
+        } catch (error) {
+            if (error.code !== "EEXIST" || attempt >= 100) {
+                fail("cannot create", destination, error);
+            }
+        }
+    }
+    try {
+        try {
+            if (existing) {
+                fs.fchmodSync(out, existing.mode & 0o7777);
+            }
+            fs.writeSync(out, bytes);
+            // An old library is replaced only by a new one that is on the disk.
+            if (existing) {
+                fs.fsyncSync(out);
+            }
+        } catch (error) {
+            fail("cannot write", destination, error);
+        } finally {
+            fs.closeSync(out);
+        }
+        try {
+            fs.renameSync(temporary, target);
+        } catch (error) {
+            fail("cannot replace", destination, error);
+        }
+        temporary = null;
+    } finally {
+        if (temporary !== null) {
+            fs.rmSync(temporary, { force: true });
+        }
+    }
+}
+
+function runCommandLine(convert, args) {
+    if (args.length < 3) {
+        process.stderr.write("usage: toolbridge --nogui TABLE.csv LIBRARY.csv\n");
+        return 1;
+    }
+    const [, tableFile, libraryFile] = args;
+    try {
+        const outcome = convert(readTable(tableFile), tableFile);
+        if (!outcome.converted) {
+            throw new ConversionError(outcome.message);
+        }
+        writeLibrary(libraryFile, outcome.bytes);
+        return 0;
+    } catch (error) {
+        if (!(error instanceof ConversionError)) {
+            throw error;
+        }
+        process.stderr.write(error.message + "\n");
+        return 1;
+    }
+}
+
+// Ctrl+C, a closed terminal or kill stop the program between its steps, never
+// inside one: the conversion and the write are synchronous, so these run only after
+// the temporary file is renamed or removed, and then end the program as the
+// signal would have.
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+    process.on(signal, () => {
+        process.removeAllListeners(signal);
+        process.kill(process.pid, signal);
+    });
+}
+
+const args = process.argv.slice(2);
+if (args[0] !== "--nogui") {
+    process.stderr.write(
+        "toolbridge: the node runner has no dialogs; open toolbridge.html, or convert with: " +
+            "node toolbridge.mjs --nogui TABLE.csv LIBRARY.csv\n",
+    );
+    process.exitCode = 2;
+} else {
+    const convert = makeConverter(await createToolbridgeModule());
+    const timingRuns = Number.parseInt(process.env.TOOLBRIDGE_TIMING_RUNS || "0", 10);
+    if (timingRuns > 0) {
+        // For the benchmark: converts into a new library this many times and prints
+        // the median time of one conversion in milliseconds, measured in here.
+        const times = [];
+        for (let run = 0; run < timingRuns && process.exitCode !== 1; ++run) {
+            fs.rmSync(args[2] || "", { force: true });
+            const start = process.hrtime.bigint();
+            process.exitCode = runCommandLine(convert, args);
+            times.push(Number(process.hrtime.bigint() - start) / 1e6);
+        }
+        times.sort((a, b) => a - b);
+        process.stdout.write(times[Math.floor(times.length / 2)].toFixed(3) + "\n");
+    } else {
+        process.exitCode = runCommandLine(convert, args);
+    }
+}

@@ -1,0 +1,502 @@
+// toolbridge.html in three browser engines, opened from file:// as a machinist opens
+// it: a table chosen through the page's file input converts to the golden library's
+// bytes, written through the save picker or downloaded; a bad table shows the native
+// program's message and saves nothing; cancelling the picker changes nothing; and
+// no request leaves the page.
+//
+// Set by run-browser-tests.sh:
+//   TOOLBRIDGE_PAGE          the page under test
+//   TOOLBRIDGE_NATIVE        the native program, whose messages the page must repeat
+//   TOOLBRIDGE_ENGINES       optional: a comma-separated subset of chromium,firefox,webkit
+//   TOOLBRIDGE_SCREENSHOTS   optional: a folder for the documentation's screenshots,
+//                            taken in Chromium at a fixed window size
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, it} from 'node:test';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+
+import {engine_names, launch_engine} from './engines.mjs';
+import {start_request_recorder} from './request_recorder.mjs';
+
+const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const page_url = pathToFileURL(path.resolve(required_env('TOOLBRIDGE_PAGE'))).href;
+const native_program = path.resolve(required_env('TOOLBRIDGE_NATIVE'));
+const engines = (process.env.TOOLBRIDGE_ENGINES || engine_names.join(',')).split(',');
+const screenshot_dir = process.env.TOOLBRIDGE_SCREENSHOTS;
+
+function required_env(name) {
+    const value = process.env[name];
+    if (!value) throw new Error(`${name} is not set`);
+    return value;
+}
+
+// The tables the tests choose, under the names the page sees.
+const fixtures = fs.mkdtempSync(path.join(os.tmpdir(), 'toolbridge-page-tables-'));
+const sample_case = path.join(repository, 'tests/end_to_end/cases/sample_table');
+const sample_table = path.join(fixtures, 'tool_table.csv');
+const sample_library_name = 'tool_table-library.csv';
+const golden_library = fs.readFileSync(path.join(sample_case, 'expected.csv'));
+fs.copyFileSync(path.join(repository, 'examples/tool_table.csv'), sample_table);
+assert.ok(
+    fs.readFileSync(sample_table).equals(fs.readFileSync(path.join(sample_case, 'table.csv'))),
+    'examples/tool_table.csv is no longer the sample case\'s table: update the case',
+);
+// One tool per record after the header; every record ends in CR LF.
+const sample_tools = golden_library.toString('latin1').split('\r\n').length - 2;
+const empty_table = path.join(fixtures, 'empty.csv');
+fs.writeFileSync(empty_table, '');
+const eight_fields_table = path.join(fixtures, 'eight_fields.csv');
+fs.copyFileSync(
+    path.join(repository, 'tests/end_to_end/cases/eight_fields_creates_nothing/table.csv'),
+    eight_fields_table,
+);
+
+// A byte that is no UTF-8: the page must judge the table's bytes, not text a
+// browser decoded leniently.
+const latin1_table = path.join(fixtures, 'latin1.csv');
+fs.copyFileSync(
+    path.join(repository, 'tests/end_to_end/utf8_cases/invalid_utf8_names_the_line/table.csv'),
+    latin1_table,
+);
+
+// A page that does reach out, to show that each engine's request checks would
+// notice: without it, a check that sees nothing proves nothing.
+const reaching_page = path.join(fixtures, 'reaching_out.html');
+fs.writeFileSync(
+    reaching_page,
+    '<!doctype html><html><head><meta charset="utf-8">' +
+        '<style>@font-face{font-family:Far;src:url(https://fonts.toolbridge.invalid/far.woff2)}' +
+        'body{font-family:Far}</style></head><body>far away' +
+        '<img src="https://images.toolbridge.invalid/far.png" alt=""></body></html>',
+);
+
+after(() => fs.rmSync(fixtures, {recursive: true, force: true}));
+
+// What the native program says about a table, named by its file name: run in the
+// table's folder with the bare name, it names the table exactly so.
+function native_message(table) {
+    const result = spawnSync(native_program, ['--nogui', path.basename(table), 'native-library.csv'], {
+        cwd: path.dirname(table),
+        encoding: 'utf8',
+    });
+    assert.equal(result.status, 1, `the native program should fail on ${table}: ${result.stderr}`);
+    assert.ok(!fs.existsSync(path.join(path.dirname(table), 'native-library.csv')));
+    return result.stderr.replace(/\r?\n$/, '');
+}
+
+function first_difference(expected, actual) {
+    const length = Math.min(expected.length, actual.length);
+    for (let i = 0; i < length; ++i) {
+        if (expected[i] !== actual[i]) return i;
+    }
+    return length;
+}
+
+function assert_same_bytes(actual, expected, what) {
+    if (Buffer.compare(actual, expected) !== 0) {
+        const at = first_difference(expected, actual);
+        assert.fail(
+            `${what}: ${actual.length} bytes, expected ${expected.length}; first difference at byte ${at}: ` +
+                `${JSON.stringify(actual.subarray(at, at + 40).toString('latin1'))} instead of ` +
+                `${JSON.stringify(expected.subarray(at, at + 40).toString('latin1'))}`,
+        );
+    }
+}
+
+// Polls `condition` in the page until it gives something truthy, and returns that.
+async function wait_until(engine, what, condition, ...args) {
+    const deadline = Date.now() + 15000;
+    for (;;) {
+        const value = await engine.run(condition, ...args);
+        if (value) return value;
+        if (Date.now() > deadline) {
+            const state = await engine.run(page_state);
+            assert.fail(`timed out waiting until ${what}; the page shows ${JSON.stringify(state)}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
+
+function page_state() {
+    return {
+        status: document.getElementById('status').textContent.trim(),
+        alert: document.getElementById('alert').textContent,
+        save_disabled: document.getElementById('save-library').disabled,
+        status_role: document.getElementById('status').getAttribute('role'),
+        alert_role: document.getElementById('alert').getAttribute('role'),
+    };
+}
+
+// Stands in for the browser's save picker: records the options it was opened with,
+// renames (move) and every chunk written, as base64. `outcome` is 'save', 'cancel'
+// (rejects as a picker closed by the user does) or 'full disk' (writing fails).
+function install_save_picker(handle_name, outcome) {
+    const record = {calls: [], moves: [], writables: 0, chunks: [], closed: false};
+    window.toolbridge_test_picker = record;
+    const to_bytes = async (data) => {
+        if (data && data.type === 'write') data = data.data;
+        if (typeof data === 'string') return new TextEncoder().encode(data);
+        if (data instanceof Blob) return new Uint8Array(await data.arrayBuffer());
+        if (data instanceof ArrayBuffer) return new Uint8Array(data);
+        if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+        throw new TypeError(`unexpected chunk ${Object.prototype.toString.call(data)}`);
+    };
+    const to_base64 = (bytes) => {
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) {
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+    };
+    window.showSaveFilePicker = async (options) => {
+        record.calls.push(JSON.parse(JSON.stringify(options ?? null)));
+        if (outcome === 'cancel') throw new DOMException('The user aborted a request.', 'AbortError');
+        return {
+            kind: 'file',
+            name: handle_name,
+            async move(new_name) {
+                if (record.writables > 0) throw new Error('moved after writing began');
+                record.moves.push(new_name);
+                this.name = new_name;
+            },
+            async createWritable() {
+                record.writables += 1;
+                return {
+                    async write(data) {
+                        if (outcome === 'full disk') throw new DOMException('The disk is full.', 'QuotaExceededError');
+                        record.chunks.push(to_base64(await to_bytes(data)));
+                    },
+                    async close() {
+                        record.closed = true;
+                    },
+                };
+            },
+        };
+    };
+}
+
+function status_is(expected) {
+    return document.getElementById('status').textContent.trim() === expected;
+}
+
+function picker_record() {
+    return window.toolbridge_test_picker;
+}
+
+// Drops a file onto the page as a file manager would, with the drag events before it.
+function drop_file(name, base64) {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], name, {type: 'text/csv'}));
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+        document.body.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true, dataTransfer: transfer}));
+    }
+}
+
+function remove_save_picker() {
+    delete window.showSaveFilePicker;
+    if (typeof window.showSaveFilePicker === 'function') window.showSaveFilePicker = undefined;
+    return typeof window.showSaveFilePicker;
+}
+
+// The focused control, and whether it shows that it has the focus: an outline or a
+// ring drawn as a shadow.
+function focused_control() {
+    const element = document.activeElement;
+    const style = getComputedStyle(element);
+    const outline = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0;
+    return {
+        id: element.id,
+        outline: `${style.outlineStyle} ${style.outlineWidth} ${style.outlineColor}`,
+        box_shadow: style.boxShadow,
+        visible_focus: outline || style.boxShadow !== 'none',
+    };
+}
+
+function resource_urls() {
+    return performance.getEntriesByType('resource').map((entry) => entry.name);
+}
+
+function files_in(dir) {
+    return fs.readdirSync(dir).sort();
+}
+
+// A finished download: no partial file beside it, and a size that has stopped
+// changing.
+async function wait_for_download(dir) {
+    const deadline = Date.now() + 15000;
+    let last = '';
+    for (;;) {
+        const names = files_in(dir);
+        const partial = names.some((name) => /\.(crdownload|part|wkdownload)$/.test(name));
+        const shape = names.map((name) => `${name}:${fs.statSync(path.join(dir, name)).size}`).join(',');
+        if (names.length > 0 && !partial && shape === last) return names;
+        if (Date.now() > deadline) assert.fail(`no finished download in ${dir}: [${names}]`);
+        last = shape;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+}
+
+const local_url = /^(file|data|blob):/;
+
+for (const engine_name of engines) {
+    describe(engine_name, () => {
+        let engine;
+        let recorder;
+        const take_screenshots = screenshot_dir && engine_name === 'chromium';
+        const screenshot = async (name) => {
+            if (take_screenshots) await engine.screenshot(path.join(screenshot_dir, name));
+        };
+
+        // A browser that will not start or stop fails its engine's tests instead of
+        // holding up the whole run.
+        before(
+            async () => {
+                recorder = await start_request_recorder();
+                engine = await launch_engine(engine_name, recorder.address);
+            },
+            {timeout: 120000},
+        );
+
+        after(
+            async () => {
+                await engine?.close();
+                await recorder?.stop();
+            },
+            {timeout: 60000},
+        );
+
+        // Opens the page afresh and chooses a table through its file input; returns
+        // the state once the page has judged it.
+        async function choose(table, {picker} = {}) {
+            await engine.open(page_url);
+            if (picker) await engine.run(install_save_picker, picker.handle_name, picker.outcome ?? 'save');
+            await engine.choose_file(table);
+            await wait_until(engine, `the page judged ${path.basename(table)}`, () => {
+                const alert = document.getElementById('alert').textContent;
+                const save = document.getElementById('save-library');
+                return alert !== '' || !save.disabled;
+            });
+            return engine.run(page_state);
+        }
+
+        it('offers the table and the save step, with roles for screen readers', async () => {
+            await engine.open(page_url);
+            const state = await engine.run(page_state);
+            assert.equal(state.status_role, 'status');
+            assert.equal(state.alert_role, 'alert');
+            assert.equal(state.alert, '');
+            assert.equal(state.save_disabled, true, 'nothing to save before a table is chosen');
+            const controls = await engine.run(() => ({
+                select: document.getElementById('select-table').textContent.trim(),
+                save: document.getElementById('save-library').textContent.trim(),
+                input_type: document.getElementById('table-input').type,
+                accept: document.getElementById('table-input').accept,
+            }));
+            assert.deepEqual(controls, {
+                select: 'Select Input PathPilot CSV',
+                save: 'Save Output Fusion CSV',
+                input_type: 'file',
+                accept: '.csv',
+            });
+            await screenshot('6-page-ready.png');
+        });
+
+        it('writes the golden library through the save picker and names the chosen file', async () => {
+            // A name the user typed over the suggested one: the page reports the file
+            // the picker chose.
+            const chosen_name = 'mill-tools.csv';
+            const before_save = await choose(sample_table, {picker: {handle_name: chosen_name}});
+            assert.equal(before_save.alert, '');
+            assert.equal(before_save.save_disabled, false);
+            assert.ok(!before_save.status.startsWith('Converted'), 'nothing is reported before the bytes are written');
+
+            await engine.click('#save-library');
+            const expected_status = `Converted ${sample_tools} tools to ${chosen_name}`;
+            await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
+            const record = await engine.run(picker_record);
+            assert.deepEqual(record.calls, [
+                {
+                    suggestedName: sample_library_name,
+                    types: [{description: 'CSV Files', accept: {'text/csv': ['.csv']}}],
+                },
+            ]);
+            assert.deepEqual(record.moves, [], 'a name with .csv is kept');
+            assert.equal(record.writables, 1);
+            assert.equal(record.closed, true, 'the file is closed after writing');
+            const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
+            assert_same_bytes(written, golden_library, 'the bytes written through the picker');
+            assert.equal((await engine.run(page_state)).alert, '');
+            await screenshot('7-page-success.png');
+        });
+
+        // As in the save dialogs of the native program, a name typed without an
+        // extension gets ".csv"; the picker has made the file already, so the page
+        // renames it before writing.
+        it('adds .csv to a name typed without an extension', async () => {
+            await choose(sample_table, {picker: {handle_name: 'library'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to library.csv`);
+            const record = await engine.run(picker_record);
+            assert.deepEqual(record.moves, ['library.csv']);
+            const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
+            assert_same_bytes(written, golden_library, 'the bytes written to library.csv');
+        });
+
+        it('reports a write that fails, never success', async () => {
+            await choose(sample_table, {picker: {handle_name: 'full.csv', outcome: 'full disk'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the failure shows', () => document.getElementById('alert').textContent !== '');
+            const state = await engine.run(page_state);
+            assert.match(state.alert, /^Error during conversion: .*full\.csv/);
+            assert.ok(!state.status.startsWith('Converted'), `the status says "${state.status}"`);
+        });
+
+        it('converts a table dropped onto the page as one chosen', async () => {
+            await engine.open(page_url);
+            await engine.run(install_save_picker, 'dropped.csv', 'save');
+            await engine.run(drop_file, path.basename(sample_table), fs.readFileSync(sample_table).toString('base64'));
+            await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
+            await engine.click('#save-library');
+            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to dropped.csv`);
+            const record = await engine.run(picker_record);
+            assert.equal(record.calls[0].suggestedName, sample_library_name);
+            const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
+            assert_same_bytes(written, golden_library, 'the bytes written for the dropped table');
+        });
+
+        it('downloads the golden library under its suggested name where there is no save picker', async () => {
+            await engine.open(page_url);
+            assert.equal(await engine.run(remove_save_picker), 'undefined');
+            await engine.choose_file(sample_table);
+            await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
+            await engine.click('#save-library');
+            const expected_status = `Converted ${sample_tools} tools to ${sample_library_name}`;
+            await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
+            const names = await wait_for_download(engine.download_dir);
+            assert.deepEqual(names, [sample_library_name]);
+            const downloaded = fs.readFileSync(path.join(engine.download_dir, sample_library_name));
+            assert_same_bytes(downloaded, golden_library, 'the downloaded library');
+        });
+
+        // A failed table must leave nothing to save: the button stays disabled, so a
+        // click reaches neither the picker nor a download.
+        async function assert_saves_nothing() {
+            await engine.click('#save-library').catch(() => {
+                // a driver may refuse to click a disabled button; that is fine
+            });
+            await new Promise((resolve) => setTimeout(resolve, 300));
+            const record = await engine.run(picker_record);
+            assert.deepEqual(record.calls, [], 'the save picker was not opened');
+            assert.equal(record.writables, 0);
+            const state = await engine.run(page_state);
+            assert.ok(!state.status.startsWith('Converted'), `the status says "${state.status}"`);
+            assert.deepEqual(files_in(engine.download_dir), [], 'nothing was downloaded');
+        }
+
+        const failing_tables = [
+            {what: 'an empty table', table: empty_table, message: () => 'Error during conversion: '},
+            {
+                what: 'a row of eight fields',
+                table: eight_fields_table,
+                message: () => native_message(eight_fields_table),
+                screenshot: '8-page-error.png',
+            },
+            {what: 'a table that is not UTF-8', table: latin1_table, message: () => native_message(latin1_table)},
+        ];
+        for (const failing of failing_tables) {
+            it(`shows the native message for ${failing.what}, after a good table, and saves nothing`, async () => {
+                fs.rmSync(path.join(engine.download_dir, sample_library_name), {force: true});
+                const good = await choose(sample_table, {picker: {handle_name: 'never.csv'}});
+                assert.equal(good.save_disabled, false);
+                await engine.choose_file(failing.table);
+                const expected = failing.message();
+                await wait_until(
+                    engine,
+                    `the page reports ${failing.what}`,
+                    () => document.getElementById('alert').textContent !== '',
+                );
+                const state = await engine.run(page_state);
+                assert.equal(state.alert, expected);
+                assert.equal(state.save_disabled, true, 'a failed table leaves nothing to save');
+                await assert_saves_nothing();
+                if (failing.screenshot) await screenshot(failing.screenshot);
+            });
+        }
+
+        it('works from the keyboard alone, with a visible focus', async () => {
+            await engine.open(page_url);
+            await engine.run(install_save_picker, 'keyed.csv', 'save');
+            const tab_to = async (id) => {
+                for (let presses = 0; presses < 10; ++presses) {
+                    await engine.press('Tab');
+                    const focus = await engine.run(focused_control);
+                    if (focus.id === id) return focus;
+                }
+                assert.fail(`Tab never reaches #${id}`);
+            };
+            const select = await tab_to('select-table');
+            assert.ok(select.visible_focus, `no focus indicator on #select-table: ${JSON.stringify(select)}`);
+            if (engine.choose_after) {
+                await engine.choose_after(() => engine.press('Enter'), sample_table);
+            } else {
+                // Enter would open a file dialog no driver can answer here.
+                await engine.choose_file(sample_table);
+            }
+            await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
+            const save = await tab_to('save-library');
+            assert.ok(save.visible_focus, `no focus indicator on #save-library: ${JSON.stringify(save)}`);
+            await engine.press('Enter');
+            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to keyed.csv`);
+        });
+
+        it('writes and shows nothing when the save picker is cancelled', async () => {
+            const before_save = await choose(sample_table, {picker: {handle_name: 'unused.csv', outcome: 'cancel'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the picker opens', () => window.toolbridge_test_picker.calls.length > 0);
+            await new Promise((resolve) => setTimeout(resolve, 300));
+            const record = await engine.run(picker_record);
+            assert.equal(record.writables, 0);
+            assert.deepEqual(record.chunks, []);
+            const state = await engine.run(page_state);
+            assert.equal(state.status, before_save.status);
+            assert.equal(state.alert, '');
+        });
+
+        it('sends no request off the page, nor tries one', async () => {
+            // Every test before ran with the recorder as the browser's proxy; this one
+            // goes once more through choosing and saving in a single load of the page.
+            await choose(sample_table, {picker: {handle_name: 'local.csv'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to local.csv`);
+            assert.deepEqual(recorder.requests, [], 'requests that reached the network');
+            const resources = await engine.run(resource_urls);
+            assert.deepEqual(resources.filter((url) => !local_url.test(url)), [], 'resource timing');
+            if (engine.page_requests) {
+                assert.deepEqual(engine.page_requests.filter((url) => !local_url.test(url)), [], 'the driver');
+            }
+            assert.deepEqual(await engine.run(() => window.toolbridge_csp_violations), [], 'blocked by the page');
+        });
+
+        it('would notice a page that reaches out', async () => {
+            recorder.clear();
+            await engine.open(pathToFileURL(reaching_page).href);
+            const deadline = Date.now() + 10000;
+            while (recorder.requests.length === 0 && Date.now() < deadline) {
+                await new Promise((resolve) => setTimeout(resolve, 100));
+            }
+            assert.ok(
+                recorder.requests.some((request) => request.includes('toolbridge.invalid')),
+                `the recorder saw ${JSON.stringify(recorder.requests)}`,
+            );
+            const resources = await engine.run(resource_urls);
+            assert.ok(resources.some((url) => url.startsWith('https:')), `resource timing: ${resources}`);
+            if (engine.page_requests) {
+                assert.ok(engine.page_requests.some((url) => url.startsWith('https:')), 'the driver saw the request');
+            }
+        });
+    });
+}

@@ -1,0 +1,94 @@
+// The page's conversion call against the native run on the same tables: the same
+// library and count, or the same message with the table named by its file name.
+#include "web/web_conversion.hpp"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "conversion/conversion.hpp"
+
+namespace toolbridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string header = "Tool,Description,Z Offset,Diameter,Z Wear,Dia Wear,RPM\n";
+
+struct native_outcome {
+    bool converted = false;
+    std::string bytes;  // the library, or the message
+    std::size_t tool_count = 0;
+};
+
+// Converts `table` with main() as `folder/name`, with the folder taken out of the
+// message so that it names the table as the page does.
+native_outcome convert_natively(const fs::path& folder, const std::string& name,
+                                const std::string& table) {
+    const fs::path input = folder / name;
+    const fs::path output = folder / "library.csv";
+    std::ofstream(input, std::ios::binary) << table;
+    native_outcome outcome;
+    try {
+        outcome.tool_count = main(input, output);
+        std::ifstream in(output, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        outcome.bytes = content.str();
+        outcome.converted = true;
+    } catch (const conversion_error& failure) {
+        outcome.bytes = failure.what();
+        const std::string folder_prefix = (folder / "").string();
+        if (const std::size_t at = outcome.bytes.find(folder_prefix); at != std::string::npos) {
+            outcome.bytes.erase(at, folder_prefix.size());
+        }
+    }
+    fs::remove(output);
+    return outcome;
+}
+
+TEST(WebConversion, GivesTheNativeProgramsLibraryOrMessage) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("toolbridge-web-test-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    struct table_case {
+        const char* what;
+        std::string name;
+        std::string table;
+        bool converts;
+    };
+    const table_case cases[] = {
+        {"tools of several kinds", "tabelle.csv",
+         header +
+             "1,1/2 4FL CARBIDE loc:1.25,3.5,0.5,0,0,0\n2,DRILL 118 HSS,1,0.25,0,0,0\n"
+             "3,\"BALL, 3FL\",1e400,0.1875,0,0,2_000\n4,too short,1\n5,no diameter,0,0,0,0,0\n",
+         true},
+        {"header only, CR line ends", "t.csv", "a,b,c,d,e,f,g\r", true},
+        {"an empty table", "empty.csv", "", false},
+        {"a row of eight fields", "wide.csv", header + "1,a,1,0.5,0,0,0\n2,b,1,0.5,0,0,0,8\n",
+         false},
+        {"bytes that are not UTF-8", "latin1.csv", header + "1,\xe9t\xe9,1,0.5,0,0,0\n", false},
+        {"a table without the .csv extension", "table", header + "1,x,1,2,0,0,0\n", true},
+    };
+    for (const table_case& each : cases) {
+        const native_outcome native = convert_natively(folder, each.name, each.table);
+        const web_conversion web = convert_for_web(each.table, each.name);
+        EXPECT_EQ(native.converted, each.converts) << each.what;
+        EXPECT_EQ(web.converted, native.converted) << each.what;
+        EXPECT_EQ(web.bytes, native.bytes) << each.what;
+        EXPECT_EQ(web.tool_count, native.tool_count) << each.what;
+    }
+    EXPECT_EQ(convert_for_web("", "empty.csv").bytes, "Error during conversion: ");
+    EXPECT_EQ(convert_for_web(header + "1,\xe9,1,0.5,0,0,0\n", "t.csv").bytes,
+              "Error during conversion: t.csv: line 2, column 3: byte 0xE9 is not valid text in "
+              "the system's encoding");
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace toolbridge

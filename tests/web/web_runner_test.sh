@@ -1,0 +1,59 @@
+#!/bin/bash
+# The node runner against the native program: every end-to-end case byte for byte
+# (libraries, messages, exit status, files left), the UTF-8 cases, and a large
+# generated table of every kind of tool converted by both and compared whole. Then
+# the page beside it: one file under 1 MB that refers to nothing outside itself.
+#   web_runner_test.sh RUNNER.mjs NATIVE_PROGRAM GENERATE_TABLE_PROGRAM
+set -uo pipefail
+runner=$(realpath "${1:?usage: web_runner_test.sh RUNNER.mjs NATIVE_PROGRAM GENERATE_TABLE_PROGRAM}")
+native=$(realpath "$2")
+generate=$(realpath "$3")
+here=$(cd "$(dirname "$0")/.." && pwd)
+failures=0
+
+bash "$here/end_to_end/run_cases.sh" "$here/end_to_end/cases" node "$runner" || failures=$((failures + 1))
+bash "$here/end_to_end/run_cases.sh" "$here/end_to_end/utf8_cases" node "$runner" || failures=$((failures + 1))
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$generate" "$work/table.csv" 12000 13 || failures=$((failures + 1))
+"$native" --nogui "$work/table.csv" "$work/native.csv" || failures=$((failures + 1))
+node "$runner" --nogui "$work/table.csv" "$work/web.csv" || failures=$((failures + 1))
+if cmp "$work/native.csv" "$work/web.csv"; then
+    echo "ok   generated table: $(wc -l <"$work/native.csv") library lines, the same bytes"
+else
+    echo "FAIL generated table: the node runner's library differs from the native one"
+    failures=$((failures + 1))
+fi
+
+# Without --nogui there are no dialogs to show: a message and status 2, as dialog
+# mode without a desktop.
+node "$runner" >"$work/out" 2>"$work/err"
+status=$?
+if ((status == 2)) && [[ ! -s "$work/out" ]] && grep -q "toolbridge.html" "$work/err"; then
+    echo "ok   without --nogui: status 2 and a pointer to the page"
+else
+    echo "FAIL without --nogui: status $status, stderr: $(cat "$work/err")"
+    failures=$((failures + 1))
+fi
+
+page="$(dirname "$runner")/toolbridge.html"
+page_size=$(stat -c %s "$page")
+if ((page_size < 1000000)); then
+    echo "ok   the page is $page_size bytes"
+else
+    echo "FAIL the page is $page_size bytes, more than 1 MB"
+    failures=$((failures + 1))
+fi
+# Every src and href is a data: URL; the policy forbids every connection.
+outside=$(grep -oE '(src|href)="[^"]*"' "$page" | grep -v '="data:' || true)
+policy=$(grep -o 'http-equiv="Content-Security-Policy" content="[^"]*"' "$page")
+if [[ -z "$outside" && "$policy" == *"default-src 'none'"* && "$policy" == *"connect-src 'none'"* &&
+      "$policy" != *unsafe-inline* ]]; then
+    echo "ok   the page refers to nothing outside itself and its policy forbids connections"
+else
+    echo "FAIL the page refers to [$outside] or its policy is [$policy]"
+    failures=$((failures + 1))
+fi
+
+((failures == 0))

@@ -3,18 +3,7 @@
 # Included from the top-level CMakeLists.txt after toolbridge_conversion is made of
 # the conversion's rules alone: no platform code, no file system, no threads.
 
-# fast_float and fmt from their Debian packages, headers only. Only their own
-# folders go on the include path: the rest of the host's /usr/include is not for
-# the page's C library.
-find_path(TOOLBRIDGE_FAST_FLOAT_FOLDER fast_float/fast_float.h PATHS /usr/include
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_path(TOOLBRIDGE_FMT_FOLDER fmt/format.h PATHS /usr/include
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(number_headers ${CMAKE_CURRENT_BINARY_DIR}/number_headers)
-file(MAKE_DIRECTORY ${number_headers})
-file(CREATE_LINK ${TOOLBRIDGE_FAST_FLOAT_FOLDER}/fast_float ${number_headers}/fast_float SYMBOLIC)
-file(CREATE_LINK ${TOOLBRIDGE_FMT_FOLDER}/fmt ${number_headers}/fmt SYMBOLIC)
-target_include_directories(toolbridge_conversion SYSTEM PRIVATE ${number_headers})
+include(cmake/number_headers.cmake)
 target_compile_definitions(toolbridge_conversion PRIVATE FMT_HEADER_ONLY)
 
 # The front end: the conversion call, and the plain C calls the script makes.

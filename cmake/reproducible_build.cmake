@@ -5,14 +5,17 @@
 #   - the build's folders, which the compiler writes into __FILE__ and debug
 #     information: mapped to fixed names here;
 #   - the link time that MinGW's linker stamps into every PE header: left out here;
+#   - the icons' file times that Qt's resource compiler records: left out by the
+#     resource format that toolbridge-dialogs is built with (CMakeLists.txt);
 #   - file times, owners, permissions and entry order in the packages: fixed at
-#     package time by package_time.cmake and package_checksums.cmake, with the
-#     time of the last commit as SOURCE_DATE_EPOCH.
+#     package time by package_time.cmake and package_checksums.cmake (with
+#     canonical_package.py), with the time of the last commit as SOURCE_DATE_EPOCH.
 
 # Last option wins in GCC and clang, so the build folder, often inside the source
-# folder, is mapped after it.
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
-                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+# folder, is mapped after it. Only in the builds that are handed out: in the others
+# a debugger and the sanitizers' reports keep finding the sources by their paths.
+add_compile_options("$<$<CONFIG:Release,MinSizeRel>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+                    "$<$<CONFIG:Release,MinSizeRel>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
 if(MINGW)
     add_link_options(-Wl,--no-insert-timestamp)
 endif()

@@ -3,18 +3,7 @@
 # Included from the top-level CMakeLists.txt after toolbridge_conversion is made of
 # the conversion's rules alone: no platform code, no file system, no threads.
 
-# fast_float and fmt from their Debian packages, headers only. Only their own
-# folders go on the include path: the rest of the host's /usr/include is not for
-# the page's C library.
-find_path(TOOLBRIDGE_FAST_FLOAT_FOLDER fast_float/fast_float.h PATHS /usr/include
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_path(TOOLBRIDGE_FMT_FOLDER fmt/format.h PATHS /usr/include
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(number_headers ${CMAKE_CURRENT_BINARY_DIR}/number_headers)
-file(MAKE_DIRECTORY ${number_headers})
-file(CREATE_LINK ${TOOLBRIDGE_FAST_FLOAT_FOLDER}/fast_float ${number_headers}/fast_float SYMBOLIC)
-file(CREATE_LINK ${TOOLBRIDGE_FMT_FOLDER}/fmt ${number_headers}/fmt SYMBOLIC)
-target_include_directories(toolbridge_conversion SYSTEM PRIVATE ${number_headers})
+include(cmake/number_headers.cmake)
 target_compile_definitions(toolbridge_conversion PRIVATE FMT_HEADER_ONLY)
 
 # The front end: the conversion call, and the plain C calls the script makes.
@@ -61,6 +50,12 @@ add_custom_command(
     COMMAND ${TOOLBRIDGE_NODE} ${assemble} runner ${runner_parts} ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.mjs
     DEPENDS ${assemble} ${runner_parts} toolbridge_node_module
     COMMENT "Putting the node runner together: toolbridge.mjs")
-add_custom_target(toolbridge_web_files ALL
-                  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.html
-                          ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.mjs)
+# SHA256SUMS beside them, as beside the packages, for checking a download.
+set(web_files ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.html ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.mjs)
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS "-DFILES=${web_files}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake
+    DEPENDS ${web_files} ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake
+    COMMENT "Checksums of the page and the runner: SHA256SUMS" VERBATIM)
+add_custom_target(toolbridge_web_files ALL DEPENDS ${web_files} ${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS)

@@ -1,7 +1,9 @@
 #!/bin/bash
 # Builds and runs every test: the style check, the sanitizer build with its unit,
-# dialog and end-to-end tests, the web page's node runner, the Debian package of the release build, the page
-# in three browser engines, the fuzzer for a bounded time, and the Windows programs under Wine.
+# dialog and end-to-end tests, the web page's node runner, the Debian package of the
+# release build, the page in three browser engines, the fuzzer for a bounded time,
+# the Windows programs under Wine, and a second build of the packages and the page
+# that must give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,3 +54,7 @@ grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/fu
 
 # The Windows program, cross-built and tested under Wine.
 bash tests/windows/run-windows-tests.sh
+
+# The same commit builds the same bytes: the packages built again from a clean clone
+# of HEAD in another folder, and compared with the ones above.
+bash tests/packaging/reproducible_build_test.sh

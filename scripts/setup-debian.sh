@@ -20,7 +20,11 @@ packages=(
     emscripten nodejs                      # the web page and its node runner
     libfast-float-dev libfmt-dev           # reading and writing numbers (headers only)
     chromium firefox-esr webkit2gtk-driver # the page in three browser engines
+    python3 unzip                          # the canonical zip, and reading zips when builds differ
 )
+# Without their recommended packages, which would be hundreds: diffoscope shows
+# where two builds that should be the same differ.
+lean_packages=(diffoscope-minimal)
 # npm installs the browser tests' drivers; a node that has none beside it is
 # Debian's, which packages npm apart.
 if ! command -v npm >/dev/null; then
@@ -28,12 +32,17 @@ if ! command -v npm >/dev/null; then
 fi
 
 missing=()
+lean_missing=()
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
+    installed "$package" || missing+=("$package")
 done
-if ((${#missing[@]})); then
+for package in "${lean_packages[@]}"; do
+    installed "$package" || lean_missing+=("$package")
+done
+if ((${#missing[@]} + ${#lean_missing[@]})); then
     as_root=()
     if ((EUID != 0)); then
         if ! command -v sudo >/dev/null; then
@@ -43,11 +52,18 @@ if ((${#missing[@]})); then
         echo "Not running as root: installing through sudo, which may ask for your password."
         as_root=(sudo)
     fi
-    echo "Installing: ${missing[*]}"
+    all_missing=("${missing[@]}" "${lean_missing[@]}")
+    echo "Installing: ${all_missing[*]}"
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     # With the recommended packages: Wine and Qt rely on several of them (X libraries,
     # fonts) to draw the dialogs that the tests drive.
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    if ((${#missing[@]})); then
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    fi
+    if ((${#lean_missing[@]})); then
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            "${lean_missing[@]}" >/dev/null
+    fi
 fi
 
 # The browser tests' drivers, exactly as tests/web/package-lock.json pins them. The

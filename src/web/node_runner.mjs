@@ -174,11 +174,12 @@ function runCommandLine(convert, args) {
     }
     const [, tableFile, libraryFile] = args;
     try {
-        const outcome = convert(readTable(tableFile), tableFile);
+        const outcome = convert(readTable(tableFile), tableFile, (library) =>
+            writeLibrary(libraryFile, library),
+        );
         if (!outcome.converted) {
             throw new ConversionError(outcome.message);
         }
-        writeLibrary(libraryFile, outcome.bytes);
         return 0;
     } catch (error) {
         if (!(error instanceof ConversionError)) {

@@ -11,7 +11,7 @@ add_library(toolbridge_web STATIC src/web/web_conversion.cpp)
 target_link_libraries(toolbridge_web PUBLIC toolbridge_conversion)
 
 set(web_module_options
-    -fexceptions --no-entry -sMODULARIZE=1 -sEXPORT_NAME=createToolbridgeModule
+    -fwasm-exceptions --no-entry -sMODULARIZE=1 -sEXPORT_NAME=createToolbridgeModule
     -sALLOW_MEMORY_GROWTH=1 -sABORTING_MALLOC=0 -sMAXIMUM_MEMORY=4GB
     -sEXPORTED_FUNCTIONS=_malloc,_free,_toolbridge_convert,_toolbridge_converted,_toolbridge_bytes,_toolbridge_size,_toolbridge_tool_count,_toolbridge_release
     -sEXPORTED_RUNTIME_METHODS=HEAPU8 -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0)

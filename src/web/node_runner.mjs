@@ -52,6 +52,15 @@ function readTable(file) {
     }
 }
 
+// A write may take fewer bytes than it is given (a file-size limit reached part way,
+// a signal): what is left is written again until all of it is in or the write
+// fails.
+function writeAll(out, bytes) {
+    for (let written = 0; written < bytes.length; ) {
+        written += fs.writeSync(out, bytes, written, bytes.length - written);
+    }
+}
+
 // The path a link leads to, followed link by link, so that the new library
 // replaces the file the link names and the link stays.
 function resolveLinks(destination) {
@@ -97,7 +106,7 @@ function writeLibrary(destination, bytes) {
             fail("cannot open", destination, error);
         }
         try {
-            fs.writeSync(out, bytes);
+            writeAll(out, bytes);
         } catch (error) {
             fail("cannot write", destination, error);
         } finally {
@@ -135,7 +144,7 @@ function writeLibrary(destination, bytes) {
             if (existing) {
                 fs.fchmodSync(out, existing.mode & 0o7777);
             }
-            fs.writeSync(out, bytes);
+            writeAll(out, bytes);
             // An old library is replaced only by a new one that is on the disk.
             if (existing) {
                 fs.fsyncSync(out);
@@ -165,11 +174,12 @@ function runCommandLine(convert, args) {
     }
     const [, tableFile, libraryFile] = args;
     try {
-        const outcome = convert(readTable(tableFile), tableFile);
+        const outcome = convert(readTable(tableFile), tableFile, (library) =>
+            writeLibrary(libraryFile, library),
+        );
         if (!outcome.converted) {
             throw new ConversionError(outcome.message);
         }
-        writeLibrary(libraryFile, outcome.bytes);
         return 0;
     } catch (error) {
         if (!(error instanceof ConversionError)) {

@@ -26,6 +26,31 @@ else
     failures=$((failures + 1))
 fi
 
+# A file-size limit cuts the first write of the library short; the rest must be
+# written too, so the next write fails with EFBIG, and the old library stays whole
+# with nothing left beside it (with SIGXFSZ ignored and at its default alike).
+mkdir "$work/limited"
+for signal in ignored default; do
+    printf 'old library\r\n' >"$work/limited/library.csv"
+    if [[ $signal == ignored ]]; then
+        (cd "$work/limited" && trap '' XFSZ && ulimit -f 4 &&
+            exec node "$runner" --nogui "$work/table.csv" library.csv) 2>"$work/err"
+    else
+        (cd "$work/limited" && exec env --default-signal=XFSZ prlimit --fsize=4096 \
+            node "$runner" --nogui "$work/table.csv" library.csv) 2>"$work/err"
+    fi
+    status=$?
+    if ((status == 1)) && [[ "$(cat "$work/limited/library.csv")" == $'old library\r' &&
+          "$(ls -A "$work/limited")" == library.csv ]] &&
+          grep -q '^Error during conversion: cannot write library.csv: File too large$' "$work/err"; then
+        echo "ok   a write cut short by a file-size limit (SIGXFSZ $signal): the old library kept"
+    else
+        echo "FAIL a write cut short by a file-size limit (SIGXFSZ $signal): status $status," \
+            "stderr: $(cat "$work/err"), files: $(ls -A "$work/limited")"
+        failures=$((failures + 1))
+    fi
+done
+
 # Without --nogui there are no dialogs to show: a message and status 2, as dialog
 # mode without a desktop.
 node "$runner" >"$work/out" 2>"$work/err"

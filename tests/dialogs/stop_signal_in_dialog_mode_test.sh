@@ -28,16 +28,21 @@ xvfb-run -a -s "-noreset" bash -c '
         kill "$job" 2>/dev/null
         exit 1
     }
+    # Started with the table, so the open dialog offers it and the save dialog
+    # starts beside it: no path is typed, and no completion list can take a key.
     strace -f -qq -o /dev/null -e trace=linkat -e inject=linkat:delay_exit=3000000 \
-        "$program" >"$work/out" 2>"$work/err" </dev/null &
+        "$program" "$folder/table.csv" >"$work/out" 2>"$work/err" </dev/null &
     job=$!
     window=$(timeout 120 xdotool search --sync --name "^Select Input PathPilot CSV$" | head -n 1)
     [[ -n $window ]] || fail "the open dialog did not appear"
-    xdotool windowfocus --sync "$window" type --delay 10 "$folder/table.csv"
+    xdotool windowfocus --sync "$window"
+    sleep 0.5 # the dialog fills its list and places the focus
     xdotool key Return
     window=$(timeout 120 xdotool search --sync --name "^Save Output Fusion CSV$" | head -n 1)
     [[ -n $window ]] || fail "the save dialog did not appear"
-    xdotool windowfocus --sync "$window" type --delay 10 "$folder/library.csv"
+    xdotool windowfocus --sync "$window"
+    sleep 0.5
+    xdotool key ctrl+a type --delay 10 library
     xdotool key Return
     # The question whether to replace the library, a second window of that title.
     for _ in $(seq 600); do

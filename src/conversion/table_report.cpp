@@ -44,7 +44,12 @@ bool is_empty_pocket(const std::vector<std::string_view>& fields) {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+    return out;
 }
 
 // A number field that did not read: "no Z offset", or `Z offset "3.5in" is not a number`.

@@ -55,10 +55,13 @@ std::string warnings_excerpt(const table_report& report, bool utf8) {
     std::string text = "\n";
     const std::size_t shown = std::min(report.warnings.size(), warnings_in_box);
     for (std::size_t i = 0; i < shown; ++i) {
-        text += "\n" + shown_safely(report.warnings[i].text, utf8);
+        text += '\n';
+        text += shown_safely(report.warnings[i].text, utf8);
     }
     if (report.warnings.size() > shown) {
-        text += "\nand " + std::to_string(report.warnings.size() - shown) + " more";
+        text += "\nand ";
+        text += std::to_string(report.warnings.size() - shown);
+        text += " more";
     }
     return text;
 }

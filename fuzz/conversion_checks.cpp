@@ -21,6 +21,8 @@
 #include "conversion/library_in_memory.hpp"
 #include "conversion/library_output_in_pieces.hpp"
 #include "conversion/numbers.hpp"
+#include "conversion/report_text.hpp"
+#include "conversion/table_report.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
 #include "conversion/utf8_text.hpp"
@@ -522,6 +524,45 @@ void check_library_in_pieces(std::string_view bytes, const std::vector<tool_reco
     }
 }
 
+// The report of a table that converts: a row for every record after the header, its
+// tools the accepted tools in order, a warning for every row left out that is no
+// empty pocket, and a text that sends no control character to a terminal.
+void check_report(std::string_view bytes, std::size_t records,
+                  const std::vector<tool_record>& tools) {
+    const table_report report = report_table(bytes);
+    require(report.rows.size() + 1 == std::max<std::size_t>(records, 1),
+            "the report has a row for every record after the header");
+    require(report.tool_count == tools.size(), "the report counts the library's tools");
+    std::size_t tool = 0;
+    std::size_t line = 0;
+    for (const report_row& row : report.rows) {
+        require(row.line > line, "the report's rows are in table order");
+        line = row.line;
+        if (row.is_tool) {
+            require(tool < tools.size() && row.number == tools[tool].num &&
+                        row.description == tools[tool].desc &&
+                        row.diameter == format_double(tools[tool].diam),
+                    "the report's tools are the accepted tools", row.number);
+            ++tool;
+        } else if (!row.empty_pocket) {
+            const bool warned =
+                std::any_of(report.warnings.begin(), report.warnings.end(),
+                            [&row](const report_warning& warning) {
+                                return warning.line == row.line &&
+                                       warning.text.find(" left out: ") != std::string::npos;
+                            });
+            require(warned, "a row left out that is no empty pocket is warned about", row.left_out);
+        }
+    }
+    const std::string text = report_as_text(report, true);
+    require(std::none_of(text.begin(), text.end(),
+                         [](char c) {
+                             return (static_cast<unsigned char>(c) < 0x20 && c != '\n') ||
+                                    c == '\x7f';
+                         }),
+            "the report's text holds no control character but line ends");
+}
+
 void check_tool_table(std::string_view bytes) {
     const std::vector<csv_record> records = read_csv_records(bytes);
     const std::vector<reference_record> expected_records = reference_csv_records(bytes);
@@ -614,6 +655,9 @@ void check_tool_table(std::string_view bytes) {
     if (!too_long) {
         check_rows_as_converted(bytes, tools);
         check_library_in_pieces(bytes, tools);
+        if (!reference_invalid_utf8(bytes)) {
+            check_report(bytes, expected_records.size(), tools);
+        }
     }
 }
 

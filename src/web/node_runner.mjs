@@ -167,17 +167,12 @@ function writeLibrary(destination, bytes) {
     }
 }
 
-function runCommandLine(convert, args) {
-    if (args.length < 3) {
-        process.stderr.write("usage: toolbridge --nogui TABLE.csv LIBRARY.csv\n");
-        return 1;
-    }
-    const [, tableFile, libraryFile] = args;
+// The one handler of conversion failures, as the native command line has: `step`
+// converts and, on success, writes what it made; a failure's message goes to
+// standard error and the exit status is 1. Anything else is a fault of the runner.
+function exitStatusOf(step) {
     try {
-        const outcome = convert(readTable(tableFile), tableFile, {
-            takeLibrary: (library) => writeLibrary(libraryFile, library),
-            report: "none",
-        });
+        const outcome = step();
         if (!outcome.converted) {
             throw new ConversionError(outcome.message);
         }
@@ -191,6 +186,20 @@ function runCommandLine(convert, args) {
     }
 }
 
+function runCommandLine(convert, args) {
+    if (args.length < 3) {
+        process.stderr.write("usage: toolbridge --nogui TABLE.csv LIBRARY.csv\n");
+        return 1;
+    }
+    const [, tableFile, libraryFile] = args;
+    return exitStatusOf(() =>
+        convert(readTable(tableFile), tableFile, {
+            takeLibrary: (library) => writeLibrary(libraryFile, library),
+            report: "none",
+        }),
+    );
+}
+
 // `--check TABLE`: what a conversion would read, on standard output, and no library;
 // the native program's report, messages and exit status.
 function runCheck(convert, args) {
@@ -199,20 +208,13 @@ function runCheck(convert, args) {
         return 1;
     }
     const tableFile = args[1];
-    try {
+    return exitStatusOf(() => {
         const outcome = convert(readTable(tableFile), tableFile, { report: "text" });
-        if (!outcome.converted) {
-            throw new ConversionError(outcome.message);
+        if (outcome.converted) {
+            writeAll(1, Buffer.from(outcome.report));
         }
-        writeAll(1, Buffer.from(outcome.report));
-        return 0;
-    } catch (error) {
-        if (!(error instanceof ConversionError)) {
-            throw error;
-        }
-        process.stderr.write(error.message + "\n");
-        return 1;
-    }
+        return outcome;
+    });
 }
 
 // Ctrl+C, a closed terminal or kill stop the program between its steps, never

@@ -50,10 +50,11 @@ judged_table read_and_judge(const std::filesystem::path& input_file) {
 }
 
 std::size_t convert(const std::filesystem::path& input_file,
-                    const std::filesystem::path& output_file, table_report* report) {
+                    const std::filesystem::path& output_file, table_report* report,
+                    std::size_t most_listed) {
     const judged_table table = read_and_judge(input_file);
     if (report != nullptr) {
-        *report = report_table(table.text);
+        *report = report_table(table.text, most_listed);
     }
 
     // Then the table is read a second time and each row written as it is read, rather
@@ -71,16 +72,16 @@ std::size_t convert(const std::filesystem::path& input_file,
 std::size_t main(const std::filesystem::path& input_file,
                  const std::filesystem::path& output_file) {
     try {
-        return convert(input_file, output_file, nullptr);
+        return convert(input_file, output_file, nullptr, 0);
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), path_for_message(input_file));
     }
 }
 
 std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file,
-                 table_report& report) {
+                 table_report& report, std::size_t most_listed) {
     try {
-        return convert(input_file, output_file, &report);
+        return convert(input_file, output_file, &report, most_listed);
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), path_for_message(input_file));
     }

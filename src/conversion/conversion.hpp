@@ -17,8 +17,9 @@ std::size_t main(const std::filesystem::path& input_file, const std::filesystem:
 // The same, and `report` says what was read: every row, and the warnings. The report
 // is made from the judged table in memory before the library is written, by the same
 // reading and rules, so a library is never written without its report.
+// It lists at most `most_listed` rows and warnings (report_table).
 std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file,
-                 table_report& report);
+                 table_report& report, std::size_t most_listed = list_everything);
 
 // What a conversion of the table at `input_file` would read, and nothing written:
 // the table is read and judged as main does, with the same failures.

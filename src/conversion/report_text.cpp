@@ -98,6 +98,9 @@ std::string report_as_text(const table_report& report, bool utf8) {
         for (const report_warning& warning : report.warnings) {
             out += shown_safely(warning.text, utf8) + "\n";
         }
+        if (report.warnings_not_listed != 0) {
+            out += "and " + std::to_string(report.warnings_not_listed) + " more warnings\n";
+        }
     }
     if (report.rows.empty()) {
         return out;
@@ -179,6 +182,9 @@ std::string report_as_text(const table_report& report, bool utf8) {
     add_line(heading_line, true);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         add_line(cells[i], report.rows[i].is_tool);
+    }
+    if (report.rows_not_listed != 0) {
+        out += "and " + std::to_string(report.rows_not_listed) + " more rows\n";
     }
     return out;
 }

@@ -86,38 +86,55 @@ std::string tool_name(std::string_view number) {
     return number.empty() ? std::string("tool (no number)") : "tool " + std::string(number);
 }
 
-void warn(table_report& report, std::size_t line, const std::string& text) {
-    report.warnings.push_back({line, "warning: line " + std::to_string(line) + ": " + text});
-}
+// The lists of a report and how long they may grow.
+struct report_lists {
+    table_report& report;
+    std::size_t most_listed;
+
+    void warn(std::size_t line, const std::string& text) const {
+        ++report.warning_count;
+        if (report.warnings.size() < most_listed) {
+            report.warnings.push_back(
+                {line, "warning: line " + std::to_string(line) + ": " + text});
+        } else {
+            ++report.warnings_not_listed;
+        }
+    }
+    bool lists_another_row() const {
+        if (report.rows.size() < most_listed) {
+            return true;
+        }
+        ++report.rows_not_listed;
+        return false;
+    }
+};
 
 // The warnings about one tool, in a fixed order: the rules' findings that would
 // mislead the CAM system, and a number another tool already has.
-void warn_about_tool(table_report& report, const report_row& row, const tool_row& tool,
+void warn_about_tool(const report_lists& report, const report_row& row, const tool_row& tool,
                      const tool_reading& reading,
                      std::unordered_map<std::string, std::size_t>& first_line_of_number) {
     if (!row.number.empty()) {
         const auto [first, is_new] = first_line_of_number.try_emplace(row.number, row.line);
         if (!is_new) {
-            warn(report, row.line,
-                 "tool number " + row.number + " is also on line " + std::to_string(first->second));
+            report.warn(row.line, "tool number " + row.number + " is also on line " +
+                                      std::to_string(first->second));
         }
     }
     const std::string name = tool_name(row.number);
     const double diameter = tool.diam.value;
     if (reading.corner_radius > diameter / 2) {
-        warn(report, row.line,
-             name + ": corner radius " + row.corner_radius + " is more than half the diameter " +
-                 row.diameter);
+        report.warn(row.line, name + ": corner radius " + row.corner_radius +
+                                  " is more than half the diameter " + row.diameter);
     }
     if (reading.flute_length > reading.overall_length) {
-        warn(report, row.line,
-             name + ": flute length " + row.flute_length + " is longer than the overall length " +
-                 row.overall_length);
+        report.warn(row.line, name + ": flute length " + row.flute_length +
+                                  " is longer than the overall length " + row.overall_length);
     }
     if (diameter > largest_likely_inch_diameter) {
-        warn(report, row.line,
-             name + ": diameter " + row.diameter +
-                 " is larger than any cutter in inches; is this table in millimetres?");
+        report.warn(row.line,
+                    name + ": diameter " + row.diameter +
+                        " is larger than any cutter in inches; is this table in millimetres?");
     }
 }
 
@@ -131,8 +148,9 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 
 }  // namespace
 
-table_report report_table(std::string_view judged_table) {
+table_report report_table(std::string_view judged_table, std::size_t most_listed) {
     table_report report;
+    const report_lists lists{report, most_listed};
     std::unordered_map<std::string, std::size_t> first_line_of_number;
     report.tool_count = for_each_table_row(
         judged_table,
@@ -150,8 +168,10 @@ table_report report_table(std::string_view judged_table) {
             row.corner_radius = format_double(reading.corner_radius);
             row.diameter = format_double(tool.diam.value);
             row.overall_length = format_double(reading.overall_length);
-            warn_about_tool(report, row, tool, reading, first_line_of_number);
-            report.rows.push_back(std::move(row));
+            warn_about_tool(lists, row, tool, reading, first_line_of_number);
+            if (lists.lists_another_row()) {
+                report.rows.push_back(std::move(row));
+            }
         },
         [&](const left_out_row& left_out) {
             report_row row;
@@ -165,9 +185,11 @@ table_report report_table(std::string_view judged_table) {
                 row.left_out = "empty pocket";
             } else {
                 row.left_out = why_left_out(left_out);
-                warn(report, row.line, tool_name(row.number) + " left out: " + row.left_out);
+                lists.warn(row.line, tool_name(row.number) + " left out: " + row.left_out);
             }
-            report.rows.push_back(std::move(row));
+            if (lists.lists_another_row()) {
+                report.rows.push_back(std::move(row));
+            }
         });
     return report;
 }
@@ -175,7 +197,7 @@ table_report report_table(std::string_view judged_table) {
 std::string report_summary(const table_report& report) {
     return counted(report.tool_count, "tool to save", "tools to save", "No tools to save") + "; " +
            counted(report.empty_pockets, "empty pocket", "empty pockets", "no empty pockets") +
-           "; " + counted(report.warnings.size(), "warning", "warnings", "no warnings");
+           "; " + counted(report.warning_count, "warning", "warnings", "no warnings");
 }
 
 }  // namespace toolbridge

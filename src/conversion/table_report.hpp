@@ -35,18 +35,28 @@ struct report_warning {
     std::string text;
 };
 
-// What a conversion read: every row in table order, and the warnings by line.
+// What a conversion read: every row in table order, and the warnings by line. The
+// counts cover the whole table; the lists may stop short of it (report_table's
+// `most_listed`), and then say how much they leave out.
 struct table_report {
     std::vector<report_row> rows;
     std::vector<report_warning> warnings;
     std::size_t tool_count = 0;
     std::size_t empty_pockets = 0;
     std::size_t left_out = 0;  // empty pockets included
+    std::size_t warning_count = 0;
+    std::size_t rows_not_listed = 0;
+    std::size_t warnings_not_listed = 0;
 };
 
+inline constexpr std::size_t list_everything = static_cast<std::size_t>(-1);
+
 // The report of a table that judge_table passed (no wide row, no bad byte), by the
-// same reading of the rows and the same rules that write its library.
-table_report report_table(std::string_view judged_table);
+// same reading of the rows and the same rules that write its library. It lists at
+// most `most_listed` rows and as many warnings: a table of a million rows can be
+// converted, but its report is read by nobody past the first thousands, and listing
+// them all would cost several times the table's memory.
+table_report report_table(std::string_view judged_table, std::size_t most_listed = list_everything);
 
 // "12 tools to save; 31 empty pockets; 2 warnings" ("1 tool", "No tools", "no
 // warnings").

@@ -18,6 +18,10 @@ namespace {
 // A box that lists forty warnings is read by nobody: the first ones show what is
 // wrong, and the details hold them all.
 constexpr std::size_t warnings_in_box = 10;
+// The details pane holds the report of any real table whole (a machine's carousel
+// has at most a thousand pockets); past this, a text box takes seconds to lay out
+// and the details say how many rows they leave to `toolbridge --check`.
+constexpr std::size_t rows_in_details = 10000;
 
 file_dialog csv_dialog(std::string title, std::string default_extension) {
     return {std::move(title), "CSV Files", "*.csv", std::move(default_extension), {}, {}};
@@ -30,10 +34,10 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
                         const std::filesystem::path& output_file) {
     try {
         table_report report;
-        const std::size_t count = main(input_file, output_file, report);
+        const std::size_t count = main(input_file, output_file, report, rows_in_details);
         const std::string converted =
             "Converted " + std::to_string(count) + " tools to " + path_for_message(output_file);
-        if (report.warnings.empty()) {
+        if (report.warning_count == 0) {
             desktop.show_information("Success", converted, {});
         } else {
             // The report quotes the table in the system's encoding; the box speaks UTF-8.
@@ -58,9 +62,9 @@ std::string warnings_excerpt(const table_report& report, bool utf8) {
         text += '\n';
         text += shown_safely(report.warnings[i].text, utf8);
     }
-    if (report.warnings.size() > shown) {
+    if (report.warning_count > shown) {
         text += "\nand ";
-        text += std::to_string(report.warnings.size() - shown);
+        text += std::to_string(report.warning_count - shown);
         text += " more";
     }
     return text;

@@ -48,6 +48,9 @@ std::string report_as_json(const table_report& report) {
     append_member(out, "toolCount", report.tool_count);
     append_member(out, "emptyPockets", report.empty_pockets);
     append_member(out, "leftOut", report.left_out);
+    append_member(out, "warningCount", report.warning_count);
+    append_member(out, "warningsNotListed", report.warnings_not_listed);
+    append_member(out, "rowsNotListed", report.rows_not_listed);
     out += ",\"warnings\":[";
     for (std::size_t i = 0; i < report.warnings.size(); ++i) {
         out += i == 0 ? "{\"line\":" : ",{\"line\":";

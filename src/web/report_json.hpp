@@ -8,6 +8,7 @@ namespace toolbridge {
 
 // The report as the page reads it (JSON.parse):
 //   {"summary": "...", "toolCount": N, "emptyPockets": N, "leftOut": N,
+//    "warningCount": N, "warningsNotListed": N, "rowsNotListed": N,
 //    "warnings": [{"line": N, "text": "warning: line N: ..."}],
 //    "rows": [{"line": N, "number": "...", "description": "...",
 //              "type", "material", "flutes", "fluteLength", "cornerRadius", "diameter",

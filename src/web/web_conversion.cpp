@@ -14,6 +14,11 @@ namespace toolbridge {
 
 namespace {
 
+// The page lists this many rows and warnings of a report at most, and says how many
+// more there are: a table of a million rows still converts in a browser tab, but a
+// document of a million table rows would not stay usable.
+constexpr std::size_t rows_on_the_page = 5000;
+
 // The report alone, judged as a conversion judges the table, with its messages.
 std::string report_text_of(std::string_view table, std::string_view file_name) {
     try {
@@ -38,7 +43,7 @@ web_conversion convert_for_web(std::string_view table, std::string_view file_nam
         converted_library library = convert_in_memory(table, file_name);
         if (request == web_request::library_and_page_report) {
             try {
-                result.report = report_as_json(report_table(table));
+                result.report = report_as_json(report_table(table, rows_on_the_page));
             } catch (...) {
                 throw_as_conversion_error(std::current_exception(), file_name);
             }

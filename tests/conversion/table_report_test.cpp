@@ -116,6 +116,31 @@ TEST(TableReport, SummaryCountsInPlainWords) {
               "2 tools to save; 1 empty pocket; 1 warning");
 }
 
+// A report of a huge table lists its first rows and warnings only, and says how many
+// more there are; its counts still cover the whole table.
+TEST(TableReport, ListsAtMostWhatItIsAskedToAndCountsTheRest) {
+    const std::string table = header + "1,a,3,0.5,0,0,0\n2,b,3,x,0,0,0\n,,,,,,\n1,c,3,0.5,0,0,0\n";
+    const table_report report = report_table(table, 1);
+    EXPECT_EQ(report.rows.size(), 1u);
+    EXPECT_EQ(report.rows_not_listed, 3u);
+    EXPECT_EQ(report.warnings.size(), 1u);
+    EXPECT_EQ(report.warning_count, 2u);
+    EXPECT_EQ(report.warnings_not_listed, 1u);
+    EXPECT_EQ(report_as_text(report, true),
+              "2 tools to save; 1 empty pocket; 2 warnings\n"
+              "\n"
+              "warning: line 3: tool 2 left out: diameter \"x\" is not a number\n"
+              "and 1 more warnings\n"
+              "\n"
+              "line  tool  type           material  flutes  flute length  corner radius  "
+              "diameter  overall length  description\n"
+              "   2  1     flat end mill  hss       4       1.5           0.0            0.5   "
+              "    3.0             a\n"
+              "and 3 more rows\n");
+    EXPECT_EQ(report_table(table, 0).rows.size(), 0u);
+    EXPECT_EQ(report_summary(report_table(table, 0)), report_summary(report_table(table)));
+}
+
 TEST(TableReport, ShowsControlCharactersInsteadOfSendingThem) {
     struct shown_case {
         std::string text;

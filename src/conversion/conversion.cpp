@@ -30,23 +30,38 @@ unsigned threads_for(std::size_t table_size) {
     return std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
 }
 
-std::size_t convert(const std::filesystem::path& input_file,
-                    const std::filesystem::path& output_file) {
-    // The whole table is read and judged before the output is touched, so a bad
-    // table never costs an existing library, and a table can be converted onto itself.
-    const std::string table = read_whole_file(input_file);
-    const unsigned threads = threads_for(table.size());
-    const std::vector<std::size_t> piece_starts =
-        judge_table(table, table.empty() ? std::string() : path_for_message(input_file),
-                    threads > 1 ? piece_size : 0,
+// The whole table, read and judged before the output is touched, so a bad table
+// never costs an existing library, and a table can be converted onto itself.
+struct judged_table {
+    std::string text;
+    unsigned threads = 1;
+    std::vector<std::size_t> piece_starts;
+};
+
+judged_table read_and_judge(const std::filesystem::path& input_file) {
+    judged_table table;
+    table.text = read_whole_file(input_file);
+    table.threads = threads_for(table.text.size());
+    table.piece_starts =
+        judge_table(table.text, table.text.empty() ? std::string() : path_for_message(input_file),
+                    table.threads > 1 ? piece_size : 0,
                     default_encoding_is_utf8() ? nullptr : &find_byte_outside_code_page);
+    return table;
+}
+
+std::size_t convert(const std::filesystem::path& input_file,
+                    const std::filesystem::path& output_file, table_report* report) {
+    const judged_table table = read_and_judge(input_file);
+    if (report != nullptr) {
+        *report = report_table(table.text);
+    }
 
     // Then the table is read a second time and each row written as it is read, rather
     // than kept as a list from the first pass: a tool can take as little as ten bytes
     // of table and a record takes more, so a list could outgrow the table itself.
     std::size_t tool_count = 0;
     write_file_atomically(output_file, [&](const byte_writer& write) {
-        tool_count = write_library(table, piece_starts, threads, write);
+        tool_count = write_library(table.text, table.piece_starts, table.threads, write);
     });
     return tool_count;
 }
@@ -56,7 +71,24 @@ std::size_t convert(const std::filesystem::path& input_file,
 std::size_t main(const std::filesystem::path& input_file,
                  const std::filesystem::path& output_file) {
     try {
-        return convert(input_file, output_file);
+        return convert(input_file, output_file, nullptr);
+    } catch (...) {
+        throw_as_conversion_error(std::current_exception(), path_for_message(input_file));
+    }
+}
+
+std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file,
+                 table_report& report) {
+    try {
+        return convert(input_file, output_file, &report);
+    } catch (...) {
+        throw_as_conversion_error(std::current_exception(), path_for_message(input_file));
+    }
+}
+
+table_report check_table(const std::filesystem::path& input_file) {
+    try {
+        return report_table(read_and_judge(input_file).text);
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), path_for_message(input_file));
     }

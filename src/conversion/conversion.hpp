@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "conversion/conversion_error.hpp"
+#include "conversion/table_report.hpp"
 
 namespace toolbridge {
 
@@ -12,5 +13,15 @@ namespace toolbridge {
 // and nothing else. An existing `output_file` is only replaced once the new
 // library is complete; on any failure it is left exactly as it was.
 std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file);
+
+// The same, and `report` says what was read: every row, and the warnings. The report
+// is made from the judged table in memory before the library is written, by the same
+// reading and rules, so a library is never written without its report.
+std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file,
+                 table_report& report);
+
+// What a conversion of the table at `input_file` would read, and nothing written:
+// the table is read and judged as main does, with the same failures.
+table_report check_table(const std::filesystem::path& input_file);
 
 }  // namespace toolbridge

@@ -435,17 +435,35 @@ std::size_t library_row_bound(const tool_row& tool) {
            8 * tool.num.size() + 3 * tool.desc.size();
 }
 
+tool_reading read_tool(const tool_row& tool) {
+    // In the order their arithmetic is defined.
+    const std::string_view desc = tool.desc;
+    const double diam = tool.diam.value;
+    tool_reading reading;
+    const auto [tool_type, material] = infer_tool_kind(desc);
+    reading.tool_type = tool_type;
+    reading.material = material;
+    reading.flutes = parse_flutes(desc);
+    reading.flute_length = parse_loc(desc);
+    if (reading.flute_length == 0.0) {
+        reading.flute_length = diam * 3;
+    }
+    // nan takes the fallback too
+    reading.overall_length = tool.zoff.value > 0 ? tool.zoff.value : reading.flute_length + 1.0;
+    reading.corner_radius = tool_type == "ball end mill" ? diam / 2 : parse_corner_radius(desc);
+    return reading;
+}
+
 char* write_library_row(char* out, const tool_row& tool, library_rendering& memo) {
     // The derived values, in the order their arithmetic is defined.
     const std::string_view desc = tool.desc;
     const double diam = tool.diam.value;
-    const auto [tool_type, material] = infer_tool_kind(desc);
-    const std::string_view nof = parse_flutes(desc);
-    double lcf = parse_loc(desc);
-    if (lcf == 0.0) {
-        lcf = diam * 3;
-    }
-    const double re = tool_type == "ball end mill" ? diam / 2 : parse_corner_radius(desc);
+    const tool_reading reading = read_tool(tool);
+    const std::string_view tool_type = reading.tool_type;
+    const std::string_view material = reading.material;
+    const std::string_view nof = reading.flutes;
+    const double lcf = reading.flute_length;
+    const double re = reading.corner_radius;
     const double feed_cutting = spindle_speed_times(nof) * feed_per_tooth;
     const double surface_speed = 3.1416 * diam * spindle_speed / 12;
 
@@ -480,9 +498,8 @@ char* write_library_row(char* out, const tool_row& tool, library_rendering& memo
     set(value::feed_cutting, write_double(slot, feed_cutting, memo.doubles));
     set(value::material, write_text(slot, material));
     set(value::nof, write_text(slot, nof));
-    // nan takes the fallback too
     set(value::oal, tool.zoff.value > 0 ? write_measured_number(slot, tool.zoff, memo.doubles)
-                                        : write_double(slot, lcf + 1.0, memo.doubles));
+                                        : write_double(slot, reading.overall_length, memo.doubles));
     set(value::maximum_rpm,
         tool.rpm.value > 0 ? write_table_number(slot, tool.rpm, memo.doubles) : slot);
     set(value::surface_speed, write_double(slot, surface_speed, memo.doubles));

@@ -22,6 +22,19 @@ struct library_rendering {
     std::vector<char> scratch;  // the texts of one row before they are placed
 };
 
+// What the description rules and the table's numbers give one tool: the values the
+// library row is made of, and that the report of a conversion shows.
+struct tool_reading {
+    std::string_view tool_type;
+    std::string_view material;
+    std::string_view flutes;  // the count's decimal digits (parse_flutes)
+    double flute_length = 0;
+    double corner_radius = 0;
+    double overall_length = 0;
+};
+
+tool_reading read_tool(const tool_row& tool);
+
 // The most bytes that write_library_row may touch for `tool`.
 std::size_t library_row_bound(const tool_row& tool);
 

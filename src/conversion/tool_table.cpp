@@ -17,30 +17,70 @@ constexpr std::size_t tool_row_fields = 7;
 // carried by the table but never used.
 enum field_position : std::size_t { num_at = 0, desc_at = 1, zoff_at = 2, diam_at = 3, rpm_at = 6 };
 
-// Fills `tool` from a seven-field row, or returns false when the row is no usable
-// tool. The diameter is judged first; an unreadable Z offset or spindle speed also
-// drops the row.
-bool read_tool_row(const std::vector<std::string_view>& fields, tool_row& tool) {
+std::string describe_wide_row(std::size_t line, std::size_t fields) {
+    return "line " + std::to_string(line) + " has " + std::to_string(fields) +
+           " fields; a tool table row has " + std::to_string(tool_row_fields);
+}
+
+// Fills `tool` from a seven-field row and gives nothing, or gives why the row is no
+// usable tool. The diameter is judged first; an unreadable Z offset or spindle speed
+// also drops the row.
+std::optional<left_out_reason> read_tool_row(const std::vector<std::string_view>& fields,
+                                             tool_row& tool) {
     const std::optional<table_number> diam = read_table_number(fields[diam_at]);
-    if (!diam || !(diam->value > 0)) {  // also drops nan
-        return false;
+    if (!diam) {
+        return left_out_reason::diameter_not_a_number;
+    }
+    if (!(diam->value > 0)) {  // also drops nan
+        return left_out_reason::diameter_not_above_zero;
     }
     const std::optional<table_number> zoff = read_table_number(fields[zoff_at]);
+    if (!zoff) {
+        return left_out_reason::z_offset_not_a_number;
+    }
     const std::optional<table_number> rpm = read_table_number(fields[rpm_at]);
-    if (!zoff || !rpm) {
-        return false;
+    if (!rpm) {
+        return left_out_reason::speed_not_a_number;
     }
     tool.num = trim_white_space(fields[num_at]);
     tool.desc = trim_white_space(fields[desc_at]);
     tool.zoff = *zoff;
     tool.diam = *diam;
     tool.rpm = *rpm;
-    return true;
+    return std::nullopt;
 }
 
-std::string describe_wide_row(std::size_t line, std::size_t fields) {
-    return "line " + std::to_string(line) + " has " + std::to_string(fields) +
-           " fields; a tool table row has " + std::to_string(tool_row_fields);
+// The one reading of the rows, for the library and for the report alike. A template,
+// so that the library's reading, which has nothing to do for a left-out row, pays
+// nothing for the report's.
+template <typename tool_function, typename left_out_function>
+std::size_t visit_rows(std::string_view table_text, std::size_t begin, std::size_t end,
+                       const tool_function& on_tool, const left_out_function& on_left_out) {
+    csv_cursor cursor{table_text, begin};
+    csv_field_views record;
+    // The first record is the header, whatever it holds.
+    if (begin == 0 && !next_csv_fields(cursor, record)) {
+        return 0;
+    }
+    std::size_t count = 0;
+    tool_row tool;
+    while (cursor.position < end && next_csv_fields(cursor, record)) {
+        const std::size_t fields = record.fields.size();
+        if (fields > tool_row_fields) {
+            throw std::runtime_error(describe_wide_row(record.line, fields));
+        }
+        if (fields < tool_row_fields) {
+            on_left_out(left_out_row{record.line, left_out_reason::too_few_fields, record.fields});
+            continue;
+        }
+        if (const std::optional<left_out_reason> reason = read_tool_row(record.fields, tool)) {
+            on_left_out(left_out_row{record.line, *reason, record.fields});
+            continue;
+        }
+        on_tool(tool, record.line);
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -63,25 +103,16 @@ std::size_t for_each_tool_row(std::string_view table_text,
 
 std::size_t for_each_tool_row_in(std::string_view table_text, std::size_t begin, std::size_t end,
                                  const std::function<void(const tool_row&)>& on_tool) {
-    csv_cursor cursor{table_text, begin};
-    csv_field_views record;
-    // The first record is the header, whatever it holds.
-    if (begin == 0 && !next_csv_fields(cursor, record)) {
-        return 0;
-    }
-    std::size_t count = 0;
-    tool_row tool;
-    while (cursor.position < end && next_csv_fields(cursor, record)) {
-        const std::size_t fields = record.fields.size();
-        if (fields > tool_row_fields) {
-            throw std::runtime_error(describe_wide_row(record.line, fields));
-        }
-        if (fields == tool_row_fields && read_tool_row(record.fields, tool)) {
-            on_tool(tool);
-            ++count;
-        }
-    }
-    return count;
+    return visit_rows(
+        table_text, begin, end, [&on_tool](const tool_row& tool, std::size_t) { on_tool(tool); },
+        [](const left_out_row&) {});
+}
+
+std::size_t for_each_table_row(
+    std::string_view table_text,
+    const std::function<void(const tool_row&, std::size_t line)>& on_tool,
+    const std::function<void(const left_out_row&)>& on_left_out) {
+    return visit_rows(table_text, 0, table_text.size(), on_tool, on_left_out);
 }
 
 std::size_t for_each_tool_record(std::string_view table_text,

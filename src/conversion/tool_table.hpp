@@ -42,6 +42,31 @@ std::size_t for_each_tool_row(std::string_view table_text,
 std::size_t for_each_tool_row_in(std::string_view table_text, std::size_t begin, std::size_t end,
                                  const std::function<void(const tool_row&)>& on_tool);
 
+// Why a row after the header gives no tool, in the order the rows are judged.
+enum class left_out_reason {
+    too_few_fields,  // a blank line too: a record with no fields
+    diameter_not_a_number,
+    diameter_not_above_zero,  // zero, negative or nan
+    z_offset_not_a_number,
+    speed_not_a_number,
+};
+
+// A row that gives no tool, as the conversion read it: its fields are views into
+// the table (or into the reader's own copies), valid only during the call.
+struct left_out_row {
+    std::size_t line = 0;
+    left_out_reason reason = left_out_reason::too_few_fields;
+    const std::vector<std::string_view>& fields;
+};
+
+// Every row after the header, in table order, judged as the conversion judges it:
+// `on_tool` for each tool with the line its record starts on, `on_left_out` for every
+// other row. The same reading as for_each_tool_row; throws as it does.
+std::size_t for_each_table_row(
+    std::string_view table_text,
+    const std::function<void(const tool_row&, std::size_t line)>& on_tool,
+    const std::function<void(const left_out_row&)>& on_left_out);
+
 // The same with each tool copied into a tool_record.
 std::size_t for_each_tool_record(std::string_view table_text,
                                  const std::function<void(const tool_record&)>& on_tool);

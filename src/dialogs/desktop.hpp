@@ -22,11 +22,15 @@ struct file_dialog {
 
 // The four desktop services that dialog mode needs, one backend per platform.
 // A file dialog returns the chosen path, or an empty path when the user cancels.
-// A backend that cannot show a dialog at all throws desktop_unavailable.
+// A backend that cannot show a dialog at all throws desktop_unavailable. The
+// information box shows `details` behind the box's own way of showing more (Qt's
+// detailed text, a task dialog's expandable information); with none, it is the plain
+// box.
 struct desktop_services {
     std::function<std::filesystem::path(const file_dialog&)> choose_file_to_open;
     std::function<std::filesystem::path(const file_dialog&)> choose_file_to_save;
-    std::function<void(std::string_view title, std::string_view text)> show_information;
+    std::function<void(std::string_view title, std::string_view text, std::string_view details)>
+        show_information;
     std::function<void(std::string_view title, std::string_view text)> show_error;
 };
 

@@ -58,10 +58,15 @@ std::filesystem::path run_file_dialog(const file_dialog& request, QFileDialog::A
     return chosen.isEmpty() ? std::filesystem::path() : to_path(chosen.first());
 }
 
-void show_message(QMessageBox::Icon icon, std::string_view title, std::string_view text) {
+void show_message(QMessageBox::Icon icon, std::string_view title, std::string_view text,
+                  std::string_view details = {}) {
     QMessageBox box(icon, to_qstring(title), to_qstring(text), QMessageBox::Ok);
     // A path or an error message is shown as written, even when it looks like HTML.
     box.setTextFormat(Qt::PlainText);
+    if (!details.empty()) {
+        // Plain text always, behind "Show Details...".
+        box.setDetailedText(to_qstring(details));
+    }
     box.exec();
 }
 
@@ -75,8 +80,8 @@ desktop_services make_qt_desktop() {
         [](const file_dialog& request) {
             return run_file_dialog(request, QFileDialog::AcceptSave);
         },
-        [](std::string_view title, std::string_view text) {
-            show_message(QMessageBox::Information, title, text);
+        [](std::string_view title, std::string_view text, std::string_view details) {
+            show_message(QMessageBox::Information, title, text, details);
         },
         [](std::string_view title, std::string_view text) {
             show_message(QMessageBox::Critical, title, text);

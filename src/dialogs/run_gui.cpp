@@ -1,16 +1,23 @@
 #include "dialogs/run_gui.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <string>
 #include <utility>
 
 #include "conversion/conversion.hpp"
+#include "conversion/report_text.hpp"
+#include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
 
 namespace toolbridge {
 
 namespace {
+
+// A box that lists forty warnings is read by nobody: the first ones show what is
+// wrong, and the details hold them all.
+constexpr std::size_t warnings_in_box = 10;
 
 file_dialog csv_dialog(std::string title, std::string default_extension) {
     return {std::move(title), "CSV Files", "*.csv", std::move(default_extension), {}, {}};
@@ -22,9 +29,19 @@ file_dialog csv_dialog(std::string title, std::string default_extension) {
 void convert_and_report(const desktop_services& desktop, const std::filesystem::path& input_file,
                         const std::filesystem::path& output_file) {
     try {
-        const std::size_t count = main(input_file, output_file);
-        desktop.show_information("Success", "Converted " + std::to_string(count) + " tools to " +
-                                                path_for_message(output_file));
+        table_report report;
+        const std::size_t count = main(input_file, output_file, report);
+        const std::string converted =
+            "Converted " + std::to_string(count) + " tools to " + path_for_message(output_file);
+        if (report.warnings.empty()) {
+            desktop.show_information("Success", converted, {});
+        } else {
+            // The report quotes the table in the system's encoding; the box speaks UTF-8.
+            const bool utf8 = default_encoding_is_utf8();
+            desktop.show_information(
+                "Success", converted + system_text_to_utf8(warnings_excerpt(report, utf8)),
+                system_text_to_utf8(report_as_text(report, utf8)));
+        }
     } catch (const std::exception& failure) {
         desktop.show_error("Error", failure.what());
     } catch (...) {
@@ -33,6 +50,21 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
 }
 
 }  // namespace
+
+std::string warnings_excerpt(const table_report& report, bool utf8) {
+    std::string text = "\n";
+    const std::size_t shown = std::min(report.warnings.size(), warnings_in_box);
+    for (std::size_t i = 0; i < shown; ++i) {
+        text += '\n';
+        text += shown_safely(report.warnings[i].text, utf8);
+    }
+    if (report.warnings.size() > shown) {
+        text += "\nand ";
+        text += std::to_string(report.warnings.size() - shown);
+        text += " more";
+    }
+    return text;
+}
 
 std::filesystem::path suggested_library_name(const std::filesystem::path& table) {
     std::filesystem::path name = table.filename().stem();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
+#include "conversion/table_report.hpp"
 #include "dialogs/desktop.hpp"
 
 namespace toolbridge {
@@ -16,6 +18,11 @@ namespace toolbridge {
 // the open dialog, in its folder, so Enter alone accepts it. The save dialog opens
 // in the chosen table's folder and offers suggested_library_name.
 void run_gui(const desktop_services& desktop, const std::filesystem::path& start_table = {});
+
+// What follows "Converted N tools to PATH" in the "Success" box when the report has
+// warnings: a blank line, the first ten warnings, and "and N more" for the rest, in
+// the table's encoding (`utf8` or the system's code page).
+std::string warnings_excerpt(const table_report& report, bool utf8);
 
 // The library name offered for a table: NAME-library.csv for NAME.csv, so never
 // the table's own name.

@@ -162,6 +162,13 @@ void show_message(const dialog_functions& functions, std::string_view title, std
     }
 }
 
+// The "Success" box. The details (the whole report) need a task dialog; the plain
+// box carries the text alone.
+void show_information(const dialog_functions& functions, std::string_view title,
+                      std::string_view text, std::string_view /*details*/) {
+    show_message(functions, title, text, MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 desktop_services win32_desktop() {
@@ -176,8 +183,8 @@ desktop_services win32_desktop() {
             return choose_file(functions, functions.get_save_file_name, dialog,
                                OFN_OVERWRITEPROMPT);
         },
-        [functions](std::string_view title, std::string_view text) {
-            show_message(functions, title, text, MB_ICONINFORMATION);
+        [functions](std::string_view title, std::string_view text, std::string_view details) {
+            show_information(functions, title, text, details);
         },
         [functions](std::string_view title, std::string_view text) {
             show_message(functions, title, text, MB_ICONERROR);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace toolbridge {
@@ -18,5 +19,9 @@ bool default_encoding_is_utf8();
 // first byte of `text` that the code page cannot decode, or nothing when it all
 // decodes (always, in a single-byte page).
 std::optional<std::size_t> find_byte_outside_code_page(std::string_view text);
+
+// Text in the system's default encoding (a table's, or a report that quotes one) as
+// UTF-8, for the desktop's message boxes: as it is where the encoding is UTF-8.
+std::string system_text_to_utf8(std::string_view text);
 
 }  // namespace toolbridge

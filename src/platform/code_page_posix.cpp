@@ -12,4 +12,8 @@ std::optional<std::size_t> find_byte_outside_code_page(std::string_view) {
     return std::nullopt;  // there is no other code page here
 }
 
+std::string system_text_to_utf8(std::string_view text) {
+    return std::string(text);
+}
+
 }  // namespace toolbridge

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "platform/code_page.hpp"
+#include "platform/windows_text.hpp"
 
 namespace toolbridge {
 
@@ -102,6 +104,21 @@ std::optional<std::size_t> find_byte_outside_code_page(std::string_view text) {
         return std::nullopt;
     }
     return find_invalid_multibyte(text, code_page, information.MaxCharSize);
+}
+
+}  // namespace toolbridge
+
+namespace toolbridge {
+
+std::string system_text_to_utf8(std::string_view text) {
+    if (default_encoding_is_utf8() || text.empty() || text.size() > INT_MAX) {
+        return std::string(text);
+    }
+    const int size =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide_to_utf8(wide);
 }
 
 }  // namespace toolbridge

@@ -9,4 +9,9 @@ namespace toolbridge {
 // console_output_windows.cpp).
 void print_error_line(std::string_view line);
 
+// Writes `text` (lines ended by LF) to standard output, whole; returns false when it
+// could not be. `text_is_utf8` says whether it is UTF-8 or in the system's code page
+// (a report quotes the table in the table's own encoding).
+bool print_output(std::string_view text, bool text_is_utf8);
+
 }  // namespace toolbridge

@@ -10,4 +10,9 @@ void print_error_line(std::string_view line) {
     std::fputc('\n', stderr);
 }
 
+bool print_output(std::string_view text, bool /*text_is_utf8: always, here*/) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
+}
+
 }  // namespace toolbridge

@@ -11,13 +11,20 @@
 extern "C" {
 
 // The outcome of one conversion, owned by the script until it releases it.
+// `request`: 0 the library, 1 the library and the page's report, 2 the report as text
+// and no library (toolbridge::web_request).
 EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_convert(const char* table,
                                                                     std::size_t table_size,
                                                                     const char* file_name,
-                                                                    std::size_t file_name_size) {
+                                                                    std::size_t file_name_size,
+                                                                    int request) {
+    if (request < 0 || request > 2) {
+        return nullptr;
+    }
     try {
         return new toolbridge::web_conversion(toolbridge::convert_for_web(
-            std::string_view(table, table_size), std::string_view(file_name, file_name_size)));
+            std::string_view(table, table_size), std::string_view(file_name, file_name_size),
+            static_cast<toolbridge::web_request>(request)));
     } catch (...) {
         return nullptr;  // not even the message fits in memory: the script says so
     }
@@ -38,6 +45,15 @@ EMSCRIPTEN_KEEPALIVE std::size_t toolbridge_size(const toolbridge::web_conversio
 
 EMSCRIPTEN_KEEPALIVE std::size_t toolbridge_tool_count(const toolbridge::web_conversion* outcome) {
     return outcome->tool_count;
+}
+
+// The report asked for (UTF-8), empty when none was or the table did not convert.
+EMSCRIPTEN_KEEPALIVE const char* toolbridge_report(const toolbridge::web_conversion* outcome) {
+    return outcome->report.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t toolbridge_report_size(const toolbridge::web_conversion* outcome) {
+    return outcome->report.size();
 }
 
 EMSCRIPTEN_KEEPALIVE void toolbridge_release(toolbridge::web_conversion* outcome) {

@@ -174,12 +174,37 @@ function runCommandLine(convert, args) {
     }
     const [, tableFile, libraryFile] = args;
     try {
-        const outcome = convert(readTable(tableFile), tableFile, (library) =>
-            writeLibrary(libraryFile, library),
-        );
+        const outcome = convert(readTable(tableFile), tableFile, {
+            takeLibrary: (library) => writeLibrary(libraryFile, library),
+            report: "none",
+        });
         if (!outcome.converted) {
             throw new ConversionError(outcome.message);
         }
+        return 0;
+    } catch (error) {
+        if (!(error instanceof ConversionError)) {
+            throw error;
+        }
+        process.stderr.write(error.message + "\n");
+        return 1;
+    }
+}
+
+// `--check TABLE`: what a conversion would read, on standard output, and no library;
+// the native program's report, messages and exit status.
+function runCheck(convert, args) {
+    if (args.length < 2) {
+        process.stderr.write("usage: toolbridge --check TABLE.csv\n");
+        return 1;
+    }
+    const tableFile = args[1];
+    try {
+        const outcome = convert(readTable(tableFile), tableFile, { report: "text" });
+        if (!outcome.converted) {
+            throw new ConversionError(outcome.message);
+        }
+        writeAll(1, Buffer.from(outcome.report));
         return 0;
     } catch (error) {
         if (!(error instanceof ConversionError)) {
@@ -202,7 +227,9 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
 }
 
 const args = process.argv.slice(2);
-if (args[0] !== "--nogui") {
+if (args[0] === "--check") {
+    process.exitCode = runCheck(makeConverter(await createToolbridgeModule()), args);
+} else if (args[0] !== "--nogui") {
     process.stderr.write(
         "toolbridge: the node runner has no dialogs; open toolbridge.html, or convert with: " +
             "node toolbridge.mjs --nogui TABLE.csv LIBRARY.csv\n",

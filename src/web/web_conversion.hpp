@@ -12,12 +12,20 @@ struct web_conversion {
     bool converted = false;
     std::string bytes;  // the library when converted, else the message
     std::size_t tool_count = 0;
+    std::string report;  // what was read, when asked for and converted
 };
+
+// What a call asks for beside the outcome: nothing else (the node runner's --nogui,
+// which pays nothing for a report), the report for the page (JSON, see
+// report_json.hpp) with the library, or the report as text alone and no library (the
+// runner's --check).
+enum class web_request { library, library_and_page_report, report_text };
 
 // Converts a table that the page holds in memory, named by its file name in any
 // message. Judges it whole, as strict UTF-8, before any byte of the library exists.
 // Every failure of the conversion becomes its message; only running out of memory
 // for the message itself throws (std::bad_alloc).
-web_conversion convert_for_web(std::string_view table, std::string_view file_name);
+web_conversion convert_for_web(std::string_view table, std::string_view file_name,
+                               web_request request = web_request::library);
 
 }  // namespace toolbridge

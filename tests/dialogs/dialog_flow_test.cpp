@@ -30,8 +30,9 @@ struct scripted_desktop {
     fs::path open_answer;
     fs::path save_answer;
     std::function<void()> when_information_shown = [] {};
-    std::vector<file_dialog> dialogs;   // in the order shown
-    std::vector<std::string> messages;  // "Title|Text", in the order shown
+    std::vector<file_dialog> dialogs;        // in the order shown
+    std::vector<std::string> messages;       // "Title|Text", in the order shown
+    std::vector<std::string> details_shown;  // the information boxes' details
 
     desktop_services services() {
         return {
@@ -43,8 +44,9 @@ struct scripted_desktop {
                 dialogs.push_back(dialog);
                 return save_answer;
             },
-            [this](std::string_view title, std::string_view text) {
+            [this](std::string_view title, std::string_view text, std::string_view details) {
                 messages.push_back("information " + std::string(title) + "|" + std::string(text));
+                details_shown.emplace_back(details);
                 when_information_shown();
             },
             [this](std::string_view title, std::string_view text) {
@@ -218,8 +220,36 @@ TEST_F(dialog_flow, reports_the_count_and_the_path_as_the_dialog_returned_it) {
         EXPECT_EQ(desktop.messages,
                   std::vector<std::string>{"information Success|Converted " + expected.count +
                                            " tools to " + desktop.save_answer.string()});
+        EXPECT_EQ(desktop.details_shown.back(), "");
         EXPECT_TRUE(fs::exists(folder / "library.csv"));
     }
+}
+
+// Warnings follow the unchanged first line, ten at most, and the whole report is in
+// the details; without warnings the box is as it always was (checked above).
+TEST_F(dialog_flow, warnings_follow_the_count_and_the_report_is_in_the_details) {
+    std::string table = std::string(table_header) + one_tool;
+    for (int pocket = 2; pocket <= 13; ++pocket) {
+        table += std::to_string(pocket) + ",lost tool,3,0.5O,0,0,0\n";
+    }
+    write_table(table);
+    run_dialog_mode();
+    std::string expected =
+        "information Success|Converted 1 tools to " + desktop.save_answer.string() + "\n";
+    for (int line = 3; line <= 12; ++line) {
+        expected += "\nwarning: line " + std::to_string(line) + ": tool " +
+                    std::to_string(line - 1) + " left out: diameter \"0.5O\" is not a number";
+    }
+    expected += "\nand 2 more";
+    EXPECT_EQ(desktop.messages, std::vector<std::string>{expected});
+    ASSERT_EQ(desktop.details_shown.size(), 1u);
+    EXPECT_TRUE(desktop.details_shown[0].starts_with(
+        "1 tool to save; no empty pockets; 12 warnings\n\nwarning: line 3: "))
+        << desktop.details_shown[0];
+    EXPECT_NE(
+        desktop.details_shown[0].find("\n  14  13    left out: diameter \"0.5O\" is not a number"),
+        std::string::npos)
+        << desktop.details_shown[0];
 }
 
 TEST_F(dialog_flow, an_empty_table_shows_the_bare_conversion_error) {

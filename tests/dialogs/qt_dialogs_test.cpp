@@ -211,6 +211,39 @@ TEST_F(qt_dialogs, a_typed_name_gets_the_csv_extension_and_the_success_box_names
     EXPECT_FALSE(fs::exists(folder / "library"));
 }
 
+// Warnings follow the first line in the box itself; the whole report is behind "Show
+// Details...", as plain text.
+TEST_F(qt_dialogs, the_success_box_lists_the_warnings_and_holds_the_report_in_its_details) {
+    const fs::path fixture = fs::path(TOOLBRIDGE_SOURCE_DIR) / "tests/fixtures/report";
+    write("table.csv", read_file(fixture / "table.csv"));
+    const std::string report = read_file(fixture / "expected-report.txt");
+    const std::string library = (folder / "table-library.csv").string();
+    // The warnings are the report's lines that start with "warning:".
+    std::string warnings;
+    for (std::size_t at = report.find("\nwarning: "); at != std::string::npos;
+         at = report.find("\nwarning: ", at + 1)) {
+        warnings += report.substr(at, report.find('\n', at + 1) - at);
+    }
+    modal_script script({
+        choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
+        choose_file(save_title, QFileDialog::AcceptSave, folder, "table-library.csv"),
+        {"Success",
+         [&](QWidget* window) {
+             auto* const box = qobject_cast<QMessageBox*>(window);
+             ASSERT_NE(box, nullptr);
+             EXPECT_EQ(box->icon(), QMessageBox::Information);
+             EXPECT_EQ(box->textFormat(), Qt::PlainText);
+             EXPECT_EQ(box->text().toStdString(),
+                       "Converted 6 tools to " + library + "\n" + warnings);
+             EXPECT_EQ(box->detailedText().toStdString(), report);
+             screenshot(box, "9-success-with-warnings.png");
+             box->button(QMessageBox::Ok)->click();
+         }},
+    });
+    run_with_user(script);
+    EXPECT_TRUE(fs::exists(library));
+}
+
 TEST_F(qt_dialogs, the_replace_question_names_the_file_with_its_extension) {
     struct answer {
         QMessageBox::StandardButton button;

@@ -15,6 +15,8 @@
 #   expected_error   failure: exit 1, nothing on stdout, stderr starts with this line,
 #                    and the output is absent (or still equal to existing.csv)
 #   expected_stderr  failure with an exact message: stderr is exactly this line
+#   expected_stdout  success that writes no file (--check): exit 0, nothing on stderr,
+#                    stdout equal to this (line ends compared without CR), no output
 # Each case runs in a fresh folder with relative paths, so no path needs translating.
 set -uo pipefail
 
@@ -44,8 +46,18 @@ for case_dir in "$cases_dir"/*/; do
     # Wine's text-mode streams turn LF into CR LF; the message is what counts.
     stderr_text=$(tr -d '\r' <"$work/stderr")
     problems=()
-    [[ -s "$work/stdout" ]] && problems+=("wrote to standard output: $(head -c 200 "$work/stdout")")
-    if [[ -f "$case_dir/expected.csv" ]]; then
+    if [[ -f "$case_dir/expected_stdout" ]]; then
+        ((status == 0)) || problems+=("exit status $status, expected 0")
+        [[ -z "$stderr_text" ]] || problems+=("wrote to standard error: $stderr_text")
+        cmp -s <(tr -d '\r' <"$case_dir/expected_stdout") <(tr -d '\r' <"$work/stdout") ||
+            problems+=("standard output differs from expected_stdout: $(diff <(tr -d '\r' <"$case_dir/expected_stdout") <(tr -d '\r' <"$work/stdout") | head -n 5)")
+        [[ -e "$run/$output" ]] && problems+=("$output was created")
+    elif [[ -s "$work/stdout" ]]; then
+        problems+=("wrote to standard output: $(head -c 200 "$work/stdout")")
+    fi
+    if [[ -f "$case_dir/expected_stdout" ]]; then
+        :
+    elif [[ -f "$case_dir/expected.csv" ]]; then
         ((status == 0)) || problems+=("exit status $status, expected 0")
         [[ -z "$stderr_text" ]] || problems+=("wrote to standard error: $stderr_text")
         cmp -s "$case_dir/expected.csv" "$run/$output" ||

@@ -82,12 +82,40 @@ TEST(WebConversion, GivesTheNativeProgramsLibraryOrMessage) {
         EXPECT_EQ(web.converted, native.converted) << each.what;
         EXPECT_EQ(web.bytes, native.bytes) << each.what;
         EXPECT_EQ(web.tool_count, native.tool_count) << each.what;
+        // Asking for a report changes neither the library nor the message, and the
+        // report alone fails as the conversion does.
+        const web_conversion with_report =
+            convert_for_web(each.table, each.name, web_request::library_and_page_report);
+        EXPECT_EQ(with_report.bytes, native.bytes) << each.what;
+        EXPECT_EQ(with_report.report.empty(), !each.converts) << each.what;
+        const web_conversion check =
+            convert_for_web(each.table, each.name, web_request::report_text);
+        EXPECT_EQ(check.converted, each.converts) << each.what;
+        EXPECT_EQ(check.bytes, each.converts ? "" : native.bytes) << each.what;
     }
     EXPECT_EQ(convert_for_web("", "empty.csv").bytes, "Error during conversion: ");
     EXPECT_EQ(convert_for_web(header + "1,\xe9,1,0.5,0,0,0\n", "t.csv").bytes,
               "Error during conversion: t.csv: line 2, column 3: byte 0xE9 is not valid text in "
               "the system's encoding");
     fs::remove_all(folder);
+}
+
+// The page inserts these texts as text; here they only need to reach it whole, with
+// quotes, backslashes and control characters escaped for JSON.
+TEST(WebConversion, HandsThePageItsReportAsJson) {
+    const web_conversion web = convert_for_web(
+        header + "7,\"1/2\"\" \\ <b>x</b>\n\tEND\",3,0.5,0,0,0\n,,,,,,\n8,a,3,0.5O,0,0,0\n",
+        "t.csv", web_request::library_and_page_report);
+    EXPECT_EQ(web.report,
+              R"({"summary":"1 tool to save; 1 empty pocket; 1 warning","toolCount":1,)"
+              R"("emptyPockets":1,"leftOut":2,"warnings":[{"line":5,"text":"warning: line 5: )"
+              R"(tool 8 left out: diameter \"0.5O\" is not a number"}],"rows":[{"line":2,)"
+              R"("number":"7","description":"1/2\" \\ <b>x</b>\u000a\u0009END","type":"flat )"
+              R"(end mill","material":"hss","flutes":"4","fluteLength":"1.5",)"
+              R"("cornerRadius":"0.0","diameter":"0.5","overallLength":"3.0"},{"line":4,)"
+              R"("number":"","description":"","leftOut":"empty pocket","emptyPocket":true},)"
+              R"({"line":5,"number":"8","description":"a","leftOut":"diameter \"0.5O\" is not )"
+              R"(a number","emptyPocket":false}]})");
 }
 
 }  // namespace

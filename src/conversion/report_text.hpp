@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "conversion/table_report.hpp"
+
+namespace toolbridge {
+
+// The table's own text made safe for a terminal: control characters are shown as
+// \xNN (or, in UTF-8 text, C1 controls and the marks that reorder text as \uNNNN)
+// rather than sent, so a description cannot move the cursor, change colours or
+// reverse a line. `utf8` says whether the table's text is UTF-8 (else it is in a
+// code page whose upper half is all printable).
+std::string shown_safely(std::string_view text, bool utf8);
+
+// The report as aligned plain text, for a terminal or a details pane: the summary,
+// the warnings, then one line per row of the table (tools and rows left out).
+std::string report_as_text(const table_report& report, bool utf8);
+
+}  // namespace toolbridge

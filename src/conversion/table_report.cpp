@@ -1,0 +1,181 @@
+#include "conversion/table_report.hpp"
+
+#include <optional>
+#include <unordered_map>
+
+#include "conversion/numbers.hpp"
+#include "conversion/tool_library.hpp"
+#include "conversion/tool_table.hpp"
+
+namespace toolbridge {
+
+namespace {
+
+// The widest cutters an inch shop puts in a tool table are face mills and fly
+// cutters of 2 to 3 inches, a few of 4; an end mill is rarely over 1 inch. In a
+// table written in millimetres nearly every tool is 6 or more (6, 8, 10, 12, 16 mm
+// end mills), so a diameter over 4 is far likelier millimetres than a real cutter.
+constexpr double largest_likely_inch_diameter = 4.0;
+
+// Positions of the fields the report quotes; see tool_table.cpp.
+constexpr std::size_t num_at = 0;
+constexpr std::size_t desc_at = 1;
+constexpr std::size_t zoff_at = 2;
+constexpr std::size_t diam_at = 3;
+constexpr std::size_t rpm_at = 6;
+constexpr std::size_t tool_row_fields = 7;
+
+std::string_view field(const std::vector<std::string_view>& fields, std::size_t at) {
+    return at < fields.size() ? trim_white_space(fields[at]) : std::string_view();
+}
+
+// A pocket of the machine's carousel with no tool in it: no description, and a
+// diameter that is empty or zero. Real exports are full of them.
+bool is_empty_pocket(const std::vector<std::string_view>& fields) {
+    if (!field(fields, desc_at).empty()) {
+        return false;
+    }
+    const std::string_view diameter = field(fields, diam_at);
+    if (diameter.empty()) {
+        return true;
+    }
+    const std::optional<double> value = parse_number(diameter);
+    return value && *value == 0;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+    return out;
+}
+
+// A number field that did not read: "no Z offset", or `Z offset "3.5in" is not a number`.
+std::string unreadable(std::string_view name, std::string_view text) {
+    if (text.empty()) {
+        return "no " + std::string(name);
+    }
+    return std::string(name) + " " + quoted(text) + " is not a number";
+}
+
+std::string why_left_out(const left_out_row& row) {
+    const std::vector<std::string_view>& fields = row.fields;
+    switch (row.reason) {
+        case left_out_reason::too_few_fields:
+            if (fields.empty()) {
+                return "blank line";
+            }
+            return "only " + std::to_string(fields.size()) +
+                   (fields.size() == 1 ? " field" : " fields") + "; a tool row has " +
+                   std::to_string(tool_row_fields);
+        case left_out_reason::diameter_not_a_number:
+            return unreadable("diameter", field(fields, diam_at));
+        case left_out_reason::diameter_not_above_zero:
+            return "diameter " + std::string(field(fields, diam_at)) + " is not above zero";
+        case left_out_reason::z_offset_not_a_number:
+            return unreadable("Z offset", field(fields, zoff_at));
+        case left_out_reason::speed_not_a_number:
+            return unreadable("spindle speed", field(fields, rpm_at));
+    }
+    return {};
+}
+
+std::string tool_name(std::string_view number) {
+    return number.empty() ? std::string("tool (no number)") : "tool " + std::string(number);
+}
+
+void warn(table_report& report, std::size_t line, const std::string& text) {
+    report.warnings.push_back({line, "warning: line " + std::to_string(line) + ": " + text});
+}
+
+// The warnings about one tool, in a fixed order: the rules' findings that would
+// mislead the CAM system, and a number another tool already has.
+void warn_about_tool(table_report& report, const report_row& row, const tool_row& tool,
+                     const tool_reading& reading,
+                     std::unordered_map<std::string, std::size_t>& first_line_of_number) {
+    if (!row.number.empty()) {
+        const auto [first, is_new] = first_line_of_number.try_emplace(row.number, row.line);
+        if (!is_new) {
+            warn(report, row.line,
+                 "tool number " + row.number + " is also on line " + std::to_string(first->second));
+        }
+    }
+    const std::string name = tool_name(row.number);
+    const double diameter = tool.diam.value;
+    if (reading.corner_radius > diameter / 2) {
+        warn(report, row.line,
+             name + ": corner radius " + row.corner_radius + " is more than half the diameter " +
+                 row.diameter);
+    }
+    if (reading.flute_length > reading.overall_length) {
+        warn(report, row.line,
+             name + ": flute length " + row.flute_length + " is longer than the overall length " +
+                 row.overall_length);
+    }
+    if (diameter > largest_likely_inch_diameter) {
+        warn(report, row.line,
+             name + ": diameter " + row.diameter +
+                 " is larger than any cutter in inches; is this table in millimetres?");
+    }
+}
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many,
+                    std::string_view none) {
+    if (count == 0) {
+        return std::string(none);
+    }
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+table_report report_table(std::string_view judged_table) {
+    table_report report;
+    std::unordered_map<std::string, std::size_t> first_line_of_number;
+    report.tool_count = for_each_table_row(
+        judged_table,
+        [&](const tool_row& tool, std::size_t line) {
+            const tool_reading reading = read_tool(tool);
+            report_row row;
+            row.line = line;
+            row.number = tool.num;
+            row.description = tool.desc;
+            row.is_tool = true;
+            row.tool_type = reading.tool_type;
+            row.material = reading.material;
+            row.flutes = reading.flutes;
+            row.flute_length = format_double(reading.flute_length);
+            row.corner_radius = format_double(reading.corner_radius);
+            row.diameter = format_double(tool.diam.value);
+            row.overall_length = format_double(reading.overall_length);
+            warn_about_tool(report, row, tool, reading, first_line_of_number);
+            report.rows.push_back(std::move(row));
+        },
+        [&](const left_out_row& left_out) {
+            report_row row;
+            row.line = left_out.line;
+            row.number = field(left_out.fields, num_at);
+            row.description = field(left_out.fields, desc_at);
+            row.empty_pocket = left_out.fields.empty() || is_empty_pocket(left_out.fields);
+            ++report.left_out;
+            if (row.empty_pocket) {
+                ++report.empty_pockets;
+                row.left_out = "empty pocket";
+            } else {
+                row.left_out = why_left_out(left_out);
+                warn(report, row.line, tool_name(row.number) + " left out: " + row.left_out);
+            }
+            report.rows.push_back(std::move(row));
+        });
+    return report;
+}
+
+std::string report_summary(const table_report& report) {
+    return counted(report.tool_count, "tool to save", "tools to save", "No tools to save") + "; " +
+           counted(report.empty_pockets, "empty pocket", "empty pockets", "no empty pockets") +
+           "; " + counted(report.warnings.size(), "warning", "warnings", "no warnings");
+}
+
+}  // namespace toolbridge

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "conversion/table_report.hpp"
+
+namespace toolbridge {
+
+// The report as the page reads it (JSON.parse):
+//   {"summary": "...", "toolCount": N, "emptyPockets": N, "leftOut": N,
+//    "warnings": [{"line": N, "text": "warning: line N: ..."}],
+//    "rows": [{"line": N, "number": "...", "description": "...",
+//              "type", "material", "flutes", "fluteLength", "cornerRadius", "diameter",
+//              "overallLength"} for a tool,
+//             {"line": N, "number", "description", "leftOut": "why", "emptyPocket": bool}
+//             for a row left out]}
+// Every text is a JSON string, the table's own text included, which the page puts
+// in the document as text.
+std::string report_as_json(const table_report& report);
+
+}  // namespace toolbridge

@@ -1,0 +1,217 @@
+// The report of a conversion: what it says about each row, its warnings, its text
+// form, and that its tools are exactly the rows of the library the same table gives.
+#include "conversion/table_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion_error.hpp"
+#include "conversion/csv_records.hpp"
+#include "conversion/library_in_memory.hpp"
+#include "conversion/report_text.hpp"
+#include "table_generator.hpp"
+
+namespace toolbridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path source_dir = TOOLBRIDGE_SOURCE_DIR;
+const std::string header = "Tool,Description,Z Offset,Diameter,Z Wear,Dia Wear,RPM\n";
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> warnings_of(const std::string& rows) {
+    std::vector<std::string> texts;
+    for (const report_warning& warning : report_table(header + rows).warnings) {
+        texts.push_back(warning.text);
+    }
+    return texts;
+}
+
+// The fixture shows every reason a row is left out and every warning once; its whole
+// report is compared, so a changed word anywhere shows here.
+TEST(TableReport, TheFixtureGivesItsExpectedReportWhole) {
+    const fs::path fixture = source_dir / "tests/fixtures/report";
+    const table_report report = report_table(read_file(fixture / "table.csv"));
+    EXPECT_EQ(report_as_text(report, true), read_file(fixture / "expected-report.txt"));
+    EXPECT_EQ(report.tool_count, 6u);
+    EXPECT_EQ(report.empty_pockets, 3u);
+    EXPECT_EQ(report.left_out, 9u);
+    EXPECT_EQ(report.rows.size(), 15u);
+}
+
+TEST(TableReport, WarnsAboutRowsThatLookLikeToolsButNotAboutEmptyPockets) {
+    // Empty pockets: no description and a diameter that is empty or zero, in any
+    // width of row; a blank line is one too.
+    EXPECT_EQ(warnings_of("5,,0,0,0,0,0\n"
+                          "6,,,,,,\n"
+                          "T7,,3.5,-0,0,0,0\n"
+                          "\n"
+                          "8\n"
+                          ",,,0.0\n"),
+              std::vector<std::string>{});
+    EXPECT_EQ(warnings_of(",1/2 END MILL,,,,,\n"
+                          "9,,3.5,0.5\n"
+                          "10,,3.5,abc,0,0,0\n"),
+              (std::vector<std::string>{
+                  "warning: line 2: tool (no number) left out: no diameter",
+                  "warning: line 3: tool 9 left out: only 4 fields; a tool row has 7",
+                  "warning: line 4: tool 10 left out: diameter \"abc\" is not a number"}));
+}
+
+TEST(TableReport, NamesTheFirstLineOfAToolNumberOnEveryLaterOne) {
+    EXPECT_EQ(warnings_of("5,a,3,0.5,0,0,0\n"
+                          "6,b,3,0.5,0,0,0\n"
+                          " 5 ,c,3,0.5,0,0,0\n"
+                          "5,d,3,0.5,0,0,0\n"
+                          "5,left out,3,0,0,0,0\n"
+                          ",e,3,0.5,0,0,0\n"
+                          ",f,3,0.5,0,0,0\n"),
+              (std::vector<std::string>{
+                  "warning: line 4: tool number 5 is also on line 2",
+                  "warning: line 5: tool number 5 is also on line 2",
+                  "warning: line 6: tool 5 left out: diameter 0 is not above zero"}));
+}
+
+TEST(TableReport, WarnsAboutWhatWouldMisleadTheCamSystem) {
+    // A ball end mill's corner radius is half its diameter, never more; a Z offset of
+    // 0 makes the overall length the flute length plus one, never shorter.
+    EXPECT_EQ(warnings_of("1,1/2 BALL .300R,3,0.5,0,0,0\n"
+                          "2,1/2 .250R,3,0.5,0,0,0\n"
+                          "3,1/2 .251R,3,0.5,0,0,0\n"
+                          "4,loc:3,0,0.5,0,0,0\n"
+                          "5,loc:3,3,0.5,0,0,0\n"
+                          "6,loc:3.01,3,0.5,0,0,0\n"
+                          "7,4in face mill loc:0.5,3,4,0,0,0\n"
+                          "8,face mill loc:0.5,3,4.001,0,0,0\n"
+                          "9,1in end mill,2.5,1,0,0,0\n"),
+              (std::vector<std::string>{
+                  "warning: line 4: tool 3: corner radius 0.251 is more than half the diameter "
+                  "0.5",
+                  "warning: line 7: tool 6: flute length 3.01 is longer than the overall length "
+                  "3.0",
+                  "warning: line 9: tool 8: diameter 4.001 is larger than any cutter in inches; "
+                  "is this table in millimetres?",
+                  // Without a loc: tag the flute length is three diameters, and can be
+                  // longer than the tool.
+                  "warning: line 10: tool 9: flute length 3.0 is longer than the overall "
+                  "length 2.5"}));
+}
+
+TEST(TableReport, SummaryCountsInPlainWords) {
+    EXPECT_EQ(report_summary(report_table(header)),
+              "No tools to save; no empty pockets; no warnings");
+    EXPECT_EQ(report_summary(report_table(header + "1,a,3,0.5,0,0,0\n\n2,b,3,0.5,0,0,0\n2,c\n")),
+              "2 tools to save; 1 empty pocket; 1 warning");
+}
+
+TEST(TableReport, ShowsControlCharactersInsteadOfSendingThem) {
+    struct shown_case {
+        std::string text;
+        bool utf8;
+        std::string shown;
+    };
+    const std::vector<shown_case> cases = {
+        {"1/2 END MILL", true, "1/2 END MILL"},
+        {"\x1b[31mred\x1b[0m", true, "\\x1B[31mred\\x1B[0m"},
+        {"a\nb\tc\x7f", true, "a\\x0Ab\\x09c\\x7F"},
+        {"evil\u202Evsc.exe", true, "evil\\u202Evsc.exe"},
+        {"\u2067x\u2069 \u200F", true, "\\u2067x\\u2069 \\u200F"},
+        {"\xc2\x9b"
+         "2J",
+         true, "\\u009B2J"},
+        {"Fr\xc3\xa4ser \xc3\x98"
+         "6",
+         true,
+         "Fr\xc3\xa4ser \xc3\x98"
+         "6"},
+        // A code page's upper half is printable text: left alone.
+        {"Fr\xe4ser \x9b", false, "Fr\xe4ser \x9b"},
+    };
+    for (const shown_case& c : cases) {
+        EXPECT_EQ(shown_safely(c.text, c.utf8), c.shown) << c.text;
+    }
+    const std::string text = report_as_text(
+        report_table(header + "\x1b]0;owned\x07,\"two\nlines \u202E\",1,0,0,0,0\n"), true);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+    EXPECT_NE(text.find("\\x1B]0;owned\\x07 left out: diameter 0 is not above zero"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("two\\x0Alines \\u202E"), std::string::npos) << text;
+}
+
+// The fields of the library's rows that the report shows, in its order: number,
+// description, type, material, flutes, flute length, corner radius, diameter,
+// overall length.
+std::vector<std::vector<std::string>> library_readings(const std::string& library) {
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<csv_record> records = read_csv_records(library);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const std::vector<std::string>& f = records[i].fields;
+        rows.push_back({f[0], f[3], f[2], f[102], f[109], f[75], f[43], f[4], f[113]});
+    }
+    return rows;
+}
+
+std::vector<std::vector<std::string>> report_readings(const table_report& report) {
+    std::vector<std::vector<std::string>> rows;
+    for (const report_row& row : report.rows) {
+        if (row.is_tool) {
+            rows.push_back({row.number, row.description, row.tool_type, row.material, row.flutes,
+                            row.flute_length, row.corner_radius, row.diameter, row.overall_length});
+        }
+    }
+    return rows;
+}
+
+void expect_report_matches_library(const std::string& table, const std::string& name) {
+    converted_library library;
+    try {
+        library = convert_in_memory(table, name);
+    } catch (const conversion_error&) {
+        return;  // a table that does not convert has no report either
+    }
+    const table_report report = report_table(table);
+    EXPECT_EQ(report.tool_count, library.tool_count) << name;
+    EXPECT_EQ(report_readings(report), library_readings(library.bytes)) << name;
+}
+
+TEST(TableReport, ItsToolsAreExactlyTheLibrarysRows) {
+    std::size_t tables = 0;
+    for (const char* cases : {"tests/end_to_end/cases", "tests/end_to_end/utf8_cases"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(source_dir / cases)) {
+            const fs::path table = entry.path() / "table.csv";
+            if (fs::exists(table)) {
+                expect_report_matches_library(read_file(table), table.string());
+                ++tables;
+            }
+        }
+    }
+    EXPECT_GT(tables, 10u);
+    expect_report_matches_library(read_file(source_dir / "tests/fixtures/report/table.csv"),
+                                  "fixture");
+    expect_report_matches_library(read_file(source_dir / "examples/tool_table.csv"), "example");
+
+    const fs::path generated =
+        fs::temp_directory_path() /
+        ("toolbridge-report-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ".csv");
+    bench::write_tool_table(generated, 5000, 7);
+    expect_report_matches_library(read_file(generated), "generated");
+    fs::remove(generated);
+}
+
+}  // namespace
+}  // namespace toolbridge

@@ -15,6 +15,7 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {createRequire} from 'node:module';
 import {after, before, describe, it} from 'node:test';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 
@@ -107,6 +108,14 @@ const huge_table = path.join(fixtures, 'huge.csv');
 fs.closeSync(fs.openSync(huge_table, 'w'));
 fs.truncateSync(huge_table, 300 * 1024 * 1024);
 
+// The table that shows every reason and warning once, and what --check says of it.
+const report_table = path.join(fixtures, 'report', 'table.csv');
+fs.mkdirSync(path.dirname(report_table));
+fs.copyFileSync(path.join(repository, 'tests/fixtures/report/table.csv'), report_table);
+
+// axe-core's every rule, AAA and experimental ones included.
+const axe_source = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
 // A page that does reach out, to show that each engine's request checks would
 // notice: without it, a check that sees nothing proves nothing.
 const reaching_page = path.join(fixtures, 'reaching_out.html');
@@ -130,6 +139,33 @@ function native_message(table) {
     assert.equal(result.status, 1, `the native program should fail on ${table}: ${result.stderr}`);
     assert.ok(!fs.existsSync(path.join(path.dirname(table), 'native-library.csv')));
     return result.stderr.replace(/\r?\n$/, '');
+}
+
+// The native program's --check text of a table: its summary, its warnings, and its
+// rows as the page's report table shows them (line, tool, description, then either
+// the reason it was left out or what was read).
+function native_report(table) {
+    const result = spawnSync(native_program, ['--check', path.basename(table)], {cwd: path.dirname(table), encoding: 'utf8'});
+    assert.equal(result.status, 0, result.stderr);
+    const lines = result.stdout.split(/\r?\n/);
+    const header_at = lines.findIndex((text) => text.startsWith('line '));
+    const header = lines[header_at];
+    const start = (name) => header.indexOf(name);
+    const columns = ['tool', 'type', 'material', 'flutes', 'flute length', 'corner radius', 'diameter', 'overall length', 'description'];
+    const rows = lines.slice(header_at + 1).filter((text) => text.trim() !== '').map((text) => {
+        const cell = (i) => text.slice(start(columns[i]), i + 1 < columns.length ? start(columns[i + 1]) : undefined).trim();
+        const row = [text.slice(0, start('tool')).trim(), cell(0), text.slice(start('description')).trim()];
+        const rest = text.slice(start('type'), start('description')).trim();
+        if (rest.startsWith('left out: ')) return [...row, rest];
+        // The page's order: diameter and overall length first, what matters most.
+        return [...row, cell(6), cell(7), cell(1), cell(2), cell(3), cell(4), cell(5)];
+    });
+    return {summary: lines[0], warnings: lines.filter((text) => text.startsWith('warning: ')), rows};
+}
+
+// The page's line for a converted table: its name and the report's summary.
+function count_status(table) {
+    return `${path.basename(table)}: ${native_report(table).summary}.`;
 }
 
 function first_difference(expected, actual) {
@@ -366,6 +402,19 @@ for (const engine_name of engines) {
             await screenshot('6-page-ready.png');
         });
 
+        it('exposes one control to choose the table, not two', async () => {
+            await engine.open(page_url);
+            const hidden = await engine.run(() => {
+                const input = document.getElementById('table-input');
+                return {aria_hidden: input.getAttribute('aria-hidden'), tabindex: input.tabIndex, labelled: input.labels.length};
+            });
+            assert.deepEqual(hidden, {aria_hidden: 'true', tabindex: -1, labelled: 0});
+            if (engine.accessible_names) {
+                const names = await engine.accessible_names();
+                assert.equal(names.filter((name) => name === 'Select Input PathPilot CSV').length, 1, JSON.stringify(names));
+            }
+        });
+
         it('writes the golden library through the save picker and names the chosen file', async () => {
             // A name the user typed over the suggested one: the page reports the file
             // the picker chose.
@@ -376,7 +425,7 @@ for (const engine_name of engines) {
             assert.ok(!before_save.status.startsWith('Converted'), 'nothing is reported before the bytes are written');
 
             await engine.click('#save-library');
-            assert.equal(before_save.status, `tool_table.csv: ${sample_tools} tools to save.`);
+            assert.equal(before_save.status, count_status(sample_table));
             const expected_status = saved_status(chosen_name);
             await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
             const record = await engine.run(picker_record);
@@ -417,7 +466,7 @@ for (const engine_name of engines) {
             const state = await engine.run(page_state);
             assert.match(state.alert, /^Error during conversion: .*full\.csv/);
             assert.ok(!state.status.includes('Converted'), `the status says "${state.status}"`);
-            assert.equal(state.status, `tool_table.csv: ${sample_tools} tools to save.`, 'it can still be saved');
+            assert.equal(state.status, count_status(sample_table), 'it can still be saved');
             assert.equal((await engine.run(picker_record)).aborted, true, 'what was written is dropped');
         });
 
@@ -560,7 +609,7 @@ for (const engine_name of engines) {
             assert.equal(state.alert, '', 'a second click opens no second picker');
             assert.ok(!state.status.includes('Converted'), `nothing is saved yet, but the status says "${state.status}"`);
             await engine.run(() => window.toolbridge_release_save());
-            const expected = `${saved_status('slow.csv')}\none_tool.csv: 1 tool to save.`;
+            const expected = `${saved_status('slow.csv')}\n${count_status(one_tool_table)}`;
             await wait_until(engine, 'the save and the next table show', status_is, expected);
             const record = await engine.run(picker_record);
             assert.equal(record.calls.length, 1);
@@ -589,11 +638,12 @@ for (const engine_name of engines) {
 
         it('counts the tools before saving, and says plainly when there are none', async () => {
             const one = await choose(one_tool_table, {picker: {handle_name: 'one.csv'}});
-            assert.equal(one.status, 'one_tool.csv: 1 tool to save.');
+            assert.match(one.status, /^one_tool\.csv: 1 tool to save;/);
+            assert.equal(one.status, count_status(one_tool_table));
             const none = await choose(no_tools_table, {picker: {handle_name: 'none.csv'}});
             assert.equal(
                 none.status,
-                'names.csv: no tools to save.\nNo row of the table could be read as a tool: the library would hold ' +
+                `${count_status(no_tools_table)}\nNo row of the table could be read as a tool: the library would hold ` +
                     'only its header line. Is this the tool table PathPilot exported?',
             );
         });
@@ -693,7 +743,10 @@ for (const engine_name of engines) {
                 return window.toolbridge_heartbeat;
             });
             assert.ok(beat.progress_seen, 'a progress bar showed');
-            assert.ok(beat.longest < 250, `the page stalled for ${Math.round(beat.longest)} ms`);
+            // Converting on the page's own thread stalls it for the whole conversion,
+            // seconds; a worker leaves it ticking. The bound allows for a shared,
+            // busy machine: the 250 ms figure is a measurement, not a test.
+            assert.ok(beat.longest < 1000, `the page stalled for ${Math.round(beat.longest)} ms`);
         });
 
         it('refuses a table too large for a browser at once, naming its size', async () => {
@@ -739,6 +792,102 @@ for (const engine_name of engines) {
             assert.deepEqual(recorder.requests, [], 'requests that reached the network');
             // The driver lists the attempts the policy blocked; the next test starts clean.
             if (engine.page_requests) engine.page_requests.length = 0;
+        });
+
+        it('shows the report: the summary, the warnings without opening anything, and every row', async () => {
+            const expected = native_report(report_table);
+            const state = await choose(report_table, {picker: {handle_name: 'report.csv'}});
+            assert.equal(state.status, `table.csv: ${expected.summary}.`);
+            const shown = await engine.run(() => {
+                const list = document.getElementById('report-warnings');
+                const details = document.getElementById('report-details');
+                return {
+                    warnings: Array.from(list.children, (item) => item.textContent),
+                    warnings_visible: list.getBoundingClientRect().height > 0 && !list.closest('details'),
+                    closed: !details.open,
+                };
+            });
+            assert.deepEqual(shown.warnings, expected.warnings);
+            assert.ok(shown.warnings_visible, 'the warnings show without opening anything');
+            assert.ok(shown.closed, 'the whole report starts closed');
+            if (engine_name !== 'chromium') return; // one engine shows the rows
+            await engine.click('#report-details summary');
+            const table = await engine.run(() => {
+                const element = document.querySelector('#report-details table');
+                return {
+                    open: document.getElementById('report-details').open,
+                    caption: element.caption.textContent,
+                    headings: Array.from(element.tHead.rows[0].cells, (cell) => `${cell.scope}:${cell.textContent}`),
+                    rows: Array.from(element.tBodies[0].rows, (row) => Array.from(row.cells, (cell) => cell.textContent)),
+                };
+            });
+            assert.equal(table.open, true);
+            assert.equal(table.caption, 'Every row of table.csv after the header, in table order, by line number');
+            assert.deepEqual(table.headings.slice(0, 2), ['col:Line', 'col:Tool']);
+            assert.deepEqual(table.rows, expected.rows);
+            await engine.set_viewport({width: 640, height: 400, deviceScaleFactor: 2});
+            await screenshot('9-page-report.png');
+            await engine.set_viewport(null);
+        });
+
+        it('passes every axe-core rule, AAA included, in each state', async () => {
+            const run_axe = async (what) => {
+                await engine.run(new Function(axe_source));
+                const violations = await engine.run(() =>
+                    window.axe
+                        .run(document, {runOnly: {type: 'rule', values: window.axe.getRules().map((rule) => rule.ruleId)}})
+                        .then((results) =>
+                            results.violations.map((violation) => ({
+                                rule: violation.id,
+                                nodes: violation.nodes.map((node) => `${node.target.join(' ')}: ${node.failureSummary}`),
+                            })),
+                        ),
+                );
+                assert.deepEqual(violations, [], `axe-core in ${what}`);
+            };
+            const schemes = engine.color_scheme ? ['light', 'dark'] : ['light'];
+            for (const scheme of schemes) {
+                if (engine.color_scheme) await engine.color_scheme(scheme);
+                await engine.open(page_url);
+                await run_axe(`the ready page (${scheme})`);
+                await choose(report_table, {picker: {handle_name: 'report.csv'}});
+                await engine.run(() => (document.getElementById('report-details').open = true));
+                await run_axe(`the report (${scheme})`);
+                await choose(eight_fields_table, {picker: {handle_name: 'never.csv'}});
+                await run_axe(`a refused table (${scheme})`);
+            }
+            if (engine.color_scheme) await engine.color_scheme('light');
+        });
+
+        it('brings the outcome into view at 200% and 150% zoom and in a narrow window', async (context) => {
+            if (!engine.set_viewport) return context.skip('the driver cannot size the page exactly');
+            const windows = [
+                {width: 640, height: 400, deviceScaleFactor: 2}, // 1280x800 at 200%
+                {width: 910, height: 512, deviceScaleFactor: 1.5}, // 1366x768 at 150%
+                {width: 320, height: 568, deviceScaleFactor: 1},
+            ];
+            try {
+                for (const size of windows) {
+                    await engine.set_viewport(size);
+                    for (const table of [sample_table, eight_fields_table]) {
+                        await choose(table, {picker: {handle_name: 'zoom.csv'}});
+                        await new Promise((resolve) => setTimeout(resolve, 300));
+                        const place = await engine.run(() => {
+                            const shown = document.getElementById('alert').classList.contains('shown')
+                                ? document.getElementById('alert')
+                                : document.getElementById('status');
+                            const box = shown.getBoundingClientRect();
+                            return {top: box.top, bottom: box.bottom, height: innerHeight};
+                        });
+                        assert.ok(
+                            place.top >= 0 && place.top < place.height - 20,
+                            `at ${size.width}x${size.height}, ${path.basename(table)}: the outcome is at ${JSON.stringify(place)}`,
+                        );
+                    }
+                }
+            } finally {
+                await engine.set_viewport(null);
+            }
         });
 
         it('sends no request off the page, nor tries one', async () => {

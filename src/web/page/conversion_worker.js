@@ -15,6 +15,9 @@
     // would otherwise cost the page's thread seconds to receive.
     const rowsForPage = 2000;
     const warningsForPage = 500;
+    // Past this size a table is no real tool table but a machine's export gone
+    // wrong; its report would take more memory than its library.
+    const reportUpTo = 8 * 1024 * 1024;
 
     function decodeBase64(text) {
         const binary = atob(text);
@@ -60,7 +63,7 @@
         const { table, fileName } = event.data;
         const convert = await converterReady;
         const bytes = new Uint8Array(table);
-        const outcome = convert(bytes, fileName);
+        const outcome = convert(bytes, fileName, { report: bytes.length <= reportUpTo ? "page" : "none" });
         if (outcome.converted) {
             const library = outcome.bytes;
             postMessage(

@@ -375,6 +375,14 @@
             name: libraryNameFor(file.name),
         };
         const lines = [countLine(file.name, outcome)];
+        if (!outcome.report) {
+            lines.push(
+                line(
+                    "The report of what was read is shown for tables up to 8 MB; " +
+                        "toolbridge --check TABLE.csv (or node toolbridge.mjs --check TABLE.csv) prints it.",
+                ),
+            );
+        }
         if (outcome.toolCount === 0) {
             lines.push(
                 line(

@@ -104,11 +104,20 @@ const reportView = (function () {
         head.appendChild(headings);
         table.appendChild(head);
         const body = element("tbody");
-        const warnedLines = new Set(report.warnings.map((warning) => warning.line));
-        for (const record of report.rows) {
-            body.appendChild(rowOf(record, warnedLines));
-        }
         table.appendChild(body);
+        // The rows are made when the report is first opened: a thousand rows would
+        // hold up the page just as a table is chosen.
+        details.addEventListener("toggle", () => {
+            if (!details.open || body.rows.length > 0) {
+                return;
+            }
+            const warnedLines = new Set(report.warnings.map((warning) => warning.line));
+            const rows = document.createDocumentFragment();
+            for (const record of report.rows) {
+                rows.appendChild(rowOf(record, warnedLines));
+            }
+            body.appendChild(rows);
+        });
         scroller.appendChild(table);
         details.appendChild(scroller);
         if (report.rowCount > report.rows.length) {

@@ -1,9 +1,12 @@
 // Puts the web build's files together:
-//   node assemble_web.mjs page TEMPLATE STYLE MODULE WASM CONVERTER PAGE_SCRIPT ICON32 ICON64 OUT
+//   node assemble_web.mjs page TEMPLATE STYLE MODULE WASM CONVERTER WORKER ICON32 ICON64 OUT PAGE_SCRIPT...
 //   node assemble_web.mjs runner PROLOGUE MODULE CONVERTER RUNNER OUT
 // The page is one file: style, script, the module's code and the icon inline, and a
 // Content-Security-Policy that allows exactly that inline style and script (by
-// their SHA-256) and the compiling of the module, and no connection at all.
+// their SHA-256), the compiling of the module, and a worker started from a blob:,
+// and no connection at all. The module runs only in that worker: its code, with the
+// converter and the worker's own script, is one string in the page's script, which
+// the page turns into the worker's blob. A blob: worker inherits the page's policy.
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 
@@ -12,13 +15,16 @@ const sha256 = (text) => "'sha256-" + createHash("sha256").update(text, "utf8").
 const [mode, ...files] = process.argv.slice(2);
 
 if (mode === "page") {
-    const [template, style, module, wasm, converter, pageScript, icon32, icon64, out] = files;
-    const script = [
+    const [template, style, module, wasm, converter, worker, icon32, icon64, out, ...pageScripts] = files;
+    const workerSource = [
         read(module),
         `var toolbridgeWasm = "${readFileSync(wasm).toString("base64")}";`,
         read(converter),
-        read(pageScript),
+        read(worker),
     ].join("\n");
+    const script = [`var toolbridgeWorkerSource = ${JSON.stringify(workerSource)};`, ...pageScripts.map(read)].join(
+        "\n",
+    );
     const css = read(style);
     if (script.includes("</script") || css.includes("</style")) {
         throw new Error("the inline script or style would end its element early");
@@ -33,7 +39,7 @@ if (mode === "page") {
         "media-src 'none'",
         "object-src 'none'",
         "frame-src 'none'",
-        "worker-src 'none'",
+        "worker-src blob:",
         "manifest-src 'none'",
         "form-action 'none'",
         "base-uri 'none'",

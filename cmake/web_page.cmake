@@ -36,12 +36,16 @@ set(assemble ${PROJECT_SOURCE_DIR}/cmake/assemble_web.mjs)
 set(page_parts
     ${web_sources}/page/toolbridge.html ${web_sources}/page/page.css
     $<TARGET_FILE:toolbridge_page_module> $<TARGET_FILE_DIR:toolbridge_page_module>/toolbridge_page_module.wasm
-    ${web_sources}/converter.js ${web_sources}/page/page.js
+    ${web_sources}/converter.js ${web_sources}/page/conversion_worker.js
     ${PROJECT_SOURCE_DIR}/icons/toolbridge-32.png ${PROJECT_SOURCE_DIR}/icons/toolbridge-64.png)
+# The page's own scripts, in this order after the worker's source; the output file
+# comes between the parts and these.
+set(page_scripts ${web_sources}/page/table_help.js ${web_sources}/page/report_view.js ${web_sources}/page/page.js)
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.html
     COMMAND ${TOOLBRIDGE_NODE} ${assemble} page ${page_parts} ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.html
-    DEPENDS ${assemble} ${page_parts} toolbridge_page_module
+            ${page_scripts}
+    DEPENDS ${assemble} ${page_parts} ${page_scripts} toolbridge_page_module
     COMMENT "Putting the page together: toolbridge.html")
 set(runner_parts ${web_sources}/node_prologue.mjs $<TARGET_FILE:toolbridge_node_module> ${web_sources}/converter.js
     ${web_sources}/node_runner.mjs)

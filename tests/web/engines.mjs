@@ -152,6 +152,16 @@ async function puppeteer_engine(name, browser, download_dir, context = browser.d
     await page.evaluateOnNewDocument(watch_csp_violations);
     const page_requests = [];
     page.on('request', (request) => page_requests.push(request.url()));
+    const engine = puppeteer_page_engine(name, browser, download_dir, page, page_requests);
+    if (name !== 'chromium') {
+        // WebDriver BiDi has neither the accessibility tree nor emulated media yet.
+        engine.accessible_names = null;
+        engine.color_scheme = null;
+    }
+    return engine;
+}
+
+function puppeteer_page_engine(name, browser, download_dir, page, page_requests) {
     return {
         name,
         download_dir,
@@ -174,6 +184,25 @@ async function puppeteer_engine(name, browser, download_dir, context = browser.d
         },
         async press(key) {
             await page.keyboard.press(key);
+        },
+        // A smaller window, or the same window zoomed (a 1280x800 window at 200% is
+        // 640x400 CSS pixels); null puts back the tests' size.
+        async set_viewport(size) {
+            await page.setViewport(size ?? window_size);
+        },
+        // The names in the browser's accessibility tree, as a screen reader meets them.
+        async accessible_names() {
+            const names = [];
+            const walk = (node) => {
+                if (!node) return;
+                if (node.name) names.push(node.name);
+                for (const child of node.children ?? []) walk(child);
+            };
+            walk(await page.accessibility.snapshot({interestingOnly: true}));
+            return names;
+        },
+        async color_scheme(scheme) {
+            await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
         },
         async choose_after(action, file) {
             // Asking for the chooser turns on its interception, which takes a round
@@ -257,6 +286,9 @@ async function launch_webkit(proxy_address, download_dir) {
             await driver.actions().sendKeys(webdriver_keys[key]).perform();
         },
         choose_after: null,
+        set_viewport: null,
+        accessible_names: null,
+        color_scheme: null,
         // WebKitWebDriver has no network log; the recorder and the page's resource
         // timing cover WebKit.
         page_requests: null,

@@ -15,6 +15,7 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {createRequire} from 'node:module';
 import {after, before, describe, it} from 'node:test';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 
@@ -62,6 +63,59 @@ fs.copyFileSync(
     latin1_table,
 );
 
+// The sample's first tool alone; a table whose rows are no tools; a table whose
+// name would reverse the text around it were it not isolated.
+const one_tool_table = path.join(fixtures, 'one_tool.csv');
+fs.writeFileSync(one_tool_table, fs.readFileSync(sample_table, 'latin1').split('\r\n').slice(0, 3).join('\r\n') + '\r\n', 'latin1');
+const no_tools_table = path.join(fixtures, 'names.csv');
+fs.writeFileSync(no_tools_table, 'Name,Qty\r\nbolt,4\r\n');
+const reversing_table = path.join(fixtures, 'evil\u202Evsc.exe.csv');
+fs.copyFileSync(sample_table, reversing_table);
+
+// Files that are plainly no table, or not UTF-8, each with the help the page adds
+// under the native message.
+const utf8_help = 'A browser reads tables only as UTF-8 text: open the table in a spreadsheet and save it as "CSV UTF-8", then choose that file.';
+const not_a_table_help = (kind) =>
+    `This file is ${kind}, not a table: choose the tool table that PathPilot exported (CSV).`;
+const helped_tables = [
+    {name: 'empty.csv', bytes: Buffer.alloc(0), help: 'The file is empty: choose the tool table that PathPilot exported.'},
+    {name: 'latin1.csv', file: latin1_table_path(), help: utf8_help},
+    {name: 'utf16.csv', bytes: Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from('Tool,Description\r\n', 'utf16le')]), help: utf8_help},
+    {name: 'photo.csv', bytes: Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'), help: not_a_table_help('a PNG picture')},
+    {name: 'tools.xlsx', bytes: Buffer.from('504b03041400060008000000210088ff9a1e', 'hex'), help: not_a_table_help('a ZIP archive (an Excel workbook is one)')},
+    {name: 'tools.pdf', bytes: Buffer.from('%PDF-1.7\n%\xe2\xe3\n', 'latin1'), help: not_a_table_help('a PDF document')},
+    {name: 'eight_fields.csv', file: path.join(repository, 'tests/end_to_end/cases/eight_fields_creates_nothing/table.csv'), help: ''},
+];
+for (const table of helped_tables) {
+    table.path = path.join(fixtures, 'helped', table.name);
+    fs.mkdirSync(path.dirname(table.path), {recursive: true});
+    if (table.file) fs.copyFileSync(table.file, table.path);
+    else fs.writeFileSync(table.path, table.bytes);
+}
+function latin1_table_path() {
+    return path.join(repository, 'tests/end_to_end/utf8_cases/invalid_utf8_names_the_line/table.csv');
+}
+
+// A table of several megabytes (the sample's tools again and again), and one past
+// what the page converts, made sparse so that it costs no disk.
+const large_table = path.join(fixtures, 'large.csv');
+{
+    const lines = fs.readFileSync(sample_table, 'latin1').split('\r\n').filter((row) => row !== '');
+    const rows = lines.slice(1).join('\r\n') + '\r\n';
+    fs.writeFileSync(large_table, lines[0] + '\r\n' + rows.repeat(Math.ceil(6e6 / rows.length)), 'latin1');
+}
+const huge_table = path.join(fixtures, 'huge.csv');
+fs.closeSync(fs.openSync(huge_table, 'w'));
+fs.truncateSync(huge_table, 300 * 1024 * 1024);
+
+// The table that shows every reason and warning once, and what --check says of it.
+const report_table = path.join(fixtures, 'report', 'table.csv');
+fs.mkdirSync(path.dirname(report_table));
+fs.copyFileSync(path.join(repository, 'tests/fixtures/report/table.csv'), report_table);
+
+// axe-core's every rule, AAA and experimental ones included.
+const axe_source = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
 // A page that does reach out, to show that each engine's request checks would
 // notice: without it, a check that sees nothing proves nothing.
 const reaching_page = path.join(fixtures, 'reaching_out.html');
@@ -85,6 +139,33 @@ function native_message(table) {
     assert.equal(result.status, 1, `the native program should fail on ${table}: ${result.stderr}`);
     assert.ok(!fs.existsSync(path.join(path.dirname(table), 'native-library.csv')));
     return result.stderr.replace(/\r?\n$/, '');
+}
+
+// The native program's --check text of a table: its summary, its warnings, and its
+// rows as the page's report table shows them (line, tool, description, then either
+// the reason it was left out or what was read).
+function native_report(table) {
+    const result = spawnSync(native_program, ['--check', path.basename(table)], {cwd: path.dirname(table), encoding: 'utf8'});
+    assert.equal(result.status, 0, result.stderr);
+    const lines = result.stdout.split(/\r?\n/);
+    const header_at = lines.findIndex((text) => text.startsWith('line '));
+    const header = lines[header_at];
+    const start = (name) => header.indexOf(name);
+    const columns = ['tool', 'type', 'material', 'flutes', 'flute length', 'corner radius', 'diameter', 'overall length', 'description'];
+    const rows = lines.slice(header_at + 1).filter((text) => text.trim() !== '').map((text) => {
+        const cell = (i) => text.slice(start(columns[i]), i + 1 < columns.length ? start(columns[i + 1]) : undefined).trim();
+        const row = [text.slice(0, start('tool')).trim(), cell(0), text.slice(start('description')).trim()];
+        const rest = text.slice(start('type'), start('description')).trim();
+        if (rest.startsWith('left out: ')) return [...row, rest];
+        // The page's order: diameter and overall length first, what matters most.
+        return [...row, cell(6), cell(7), cell(1), cell(2), cell(3), cell(4), cell(5)];
+    });
+    return {summary: lines[0], warnings: lines.filter((text) => text.startsWith('warning: ')), rows};
+}
+
+// The page's line for a converted table: its name and the report's summary.
+function count_status(table) {
+    return `${path.basename(table)}: ${native_report(table).summary}.`;
 }
 
 function first_difference(expected, actual) {
@@ -122,8 +203,9 @@ async function wait_until(engine, what, condition, ...args) {
 
 function page_state() {
     return {
-        status: document.getElementById('status').textContent.trim(),
-        alert: document.getElementById('alert').textContent,
+        status: Array.from(document.getElementById('status').children, (line) => line.textContent).join('\n'),
+        alert: document.getElementById('alert-message').textContent,
+        help: document.getElementById('alert-help').textContent,
         save_disabled: document.getElementById('save-library').disabled,
         status_role: document.getElementById('status').getAttribute('role'),
         alert_role: document.getElementById('alert').getAttribute('role'),
@@ -134,7 +216,7 @@ function page_state() {
 // renames (move) and every chunk written, as base64. `outcome` is 'save', 'cancel'
 // (rejects as a picker closed by the user does) or 'full disk' (writing fails).
 function install_save_picker(handle_name, outcome) {
-    const record = {calls: [], moves: [], writables: 0, chunks: [], closed: false};
+    const record = {calls: [], moves: [], writables: 0, chunks: [], closed: false, aborted: false};
     window.toolbridge_test_picker = record;
     const to_bytes = async (data) => {
         if (data && data.type === 'write') data = data.data;
@@ -151,8 +233,15 @@ function install_save_picker(handle_name, outcome) {
         }
         return btoa(text);
     };
+    // 'slow': the picker and every write wait until the test calls
+    // toolbridge_release_save(), as a real dialog and a large write make the page wait.
+    let release;
+    const released = new Promise((resolve) => (release = resolve));
+    window.toolbridge_release_save = release;
+    const slowly = () => (outcome === 'slow' ? released : Promise.resolve());
     window.showSaveFilePicker = async (options) => {
         record.calls.push(JSON.parse(JSON.stringify(options ?? null)));
+        await slowly();
         if (outcome === 'cancel') throw new DOMException('The user aborted a request.', 'AbortError');
         return {
             kind: 'file',
@@ -166,11 +255,15 @@ function install_save_picker(handle_name, outcome) {
                 record.writables += 1;
                 return {
                     async write(data) {
+                        await slowly();
                         if (outcome === 'full disk') throw new DOMException('The disk is full.', 'QuotaExceededError');
                         record.chunks.push(to_base64(await to_bytes(data)));
                     },
                     async close() {
                         record.closed = true;
+                    },
+                    async abort() {
+                        record.aborted = true;
                     },
                 };
             },
@@ -178,8 +271,12 @@ function install_save_picker(handle_name, outcome) {
     };
 }
 
+// The status once a library was written and closed through the save picker.
+const saved_status = (name) => `Converted ${sample_tools} tools from tool_table.csv to ${name}.`;
+
 function status_is(expected) {
-    return document.getElementById('status').textContent.trim() === expected;
+    const lines = Array.from(document.getElementById('status').children, (line) => line.textContent);
+    return lines.join('\n') === expected;
 }
 
 function picker_record() {
@@ -305,6 +402,19 @@ for (const engine_name of engines) {
             await screenshot('6-page-ready.png');
         });
 
+        it('exposes one control to choose the table, not two', async () => {
+            await engine.open(page_url);
+            const hidden = await engine.run(() => {
+                const input = document.getElementById('table-input');
+                return {aria_hidden: input.getAttribute('aria-hidden'), tabindex: input.tabIndex, labelled: input.labels.length};
+            });
+            assert.deepEqual(hidden, {aria_hidden: 'true', tabindex: -1, labelled: 0});
+            if (engine.accessible_names) {
+                const names = await engine.accessible_names();
+                assert.equal(names.filter((name) => name === 'Select Input PathPilot CSV').length, 1, JSON.stringify(names));
+            }
+        });
+
         it('writes the golden library through the save picker and names the chosen file', async () => {
             // A name the user typed over the suggested one: the page reports the file
             // the picker chose.
@@ -315,7 +425,8 @@ for (const engine_name of engines) {
             assert.ok(!before_save.status.startsWith('Converted'), 'nothing is reported before the bytes are written');
 
             await engine.click('#save-library');
-            const expected_status = `Converted ${sample_tools} tools to ${chosen_name}`;
+            assert.equal(before_save.status, count_status(sample_table));
+            const expected_status = saved_status(chosen_name);
             await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
             const record = await engine.run(picker_record);
             assert.deepEqual(record.calls, [
@@ -333,17 +444,19 @@ for (const engine_name of engines) {
             await screenshot('7-page-success.png');
         });
 
-        // As in the save dialogs of the native program, a name typed without an
-        // extension gets ".csv"; the picker has made the file already, so the page
-        // renames it before writing.
-        it('adds .csv to a name typed without an extension', async () => {
+        // A page may not rename the file a save picker made (Chromium refuses move()
+        // with NotAllowedError), so a name typed without ".csv" is said, not hidden.
+        it('says so when the name typed has no .csv', async () => {
             await choose(sample_table, {picker: {handle_name: 'library'}});
             await engine.click('#save-library');
-            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to library.csv`);
+            const expected =
+                `${saved_status('library')}\n` +
+                'The name has no .csv at its end: rename the file to library.csv before importing it into Fusion.';
+            await wait_until(engine, 'the library is written', status_is, expected);
             const record = await engine.run(picker_record);
-            assert.deepEqual(record.moves, ['library.csv']);
+            assert.deepEqual(record.moves, []);
             const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
-            assert_same_bytes(written, golden_library, 'the bytes written to library.csv');
+            assert_same_bytes(written, golden_library, 'the bytes written to library');
         });
 
         it('reports a write that fails, never success', async () => {
@@ -352,7 +465,9 @@ for (const engine_name of engines) {
             await wait_until(engine, 'the failure shows', () => document.getElementById('alert').textContent !== '');
             const state = await engine.run(page_state);
             assert.match(state.alert, /^Error during conversion: .*full\.csv/);
-            assert.ok(!state.status.startsWith('Converted'), `the status says "${state.status}"`);
+            assert.ok(!state.status.includes('Converted'), `the status says "${state.status}"`);
+            assert.equal(state.status, count_status(sample_table), 'it can still be saved');
+            assert.equal((await engine.run(picker_record)).aborted, true, 'what was written is dropped');
         });
 
         it('converts a table dropped onto the page as one chosen', async () => {
@@ -361,7 +476,7 @@ for (const engine_name of engines) {
             await engine.run(drop_file, path.basename(sample_table), fs.readFileSync(sample_table).toString('base64'));
             await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
             await engine.click('#save-library');
-            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to dropped.csv`);
+            await wait_until(engine, 'the library is written', status_is, saved_status('dropped.csv'));
             const record = await engine.run(picker_record);
             assert.equal(record.calls[0].suggestedName, sample_library_name);
             const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
@@ -374,7 +489,11 @@ for (const engine_name of engines) {
             await engine.choose_file(sample_table);
             await wait_until(engine, 'the save button is enabled', () => !document.getElementById('save-library').disabled);
             await engine.click('#save-library');
-            const expected_status = `Converted ${sample_tools} tools to ${sample_library_name}`;
+            // The browser may rename a download: the page never claims the final name.
+            const expected_status =
+                `Handed the library of ${sample_tools} tools from tool_table.csv to the browser's downloads as ` +
+                `${sample_library_name}.\nThe browser may add a number to that name or change characters in it: ` +
+                'take the newest file in your downloads.';
             await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
             const names = await wait_for_download(engine.download_dir);
             assert.deepEqual(names, [sample_library_name]);
@@ -450,7 +569,7 @@ for (const engine_name of engines) {
             const save = await tab_to('save-library');
             assert.ok(save.visible_focus, `no focus indicator on #save-library: ${JSON.stringify(save)}`);
             await engine.press('Enter');
-            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to keyed.csv`);
+            await wait_until(engine, 'the library is written', status_is, saved_status('keyed.csv'));
         });
 
         it('writes and shows nothing when the save picker is cancelled', async () => {
@@ -466,12 +585,317 @@ for (const engine_name of engines) {
             assert.equal(state.alert, '');
         });
 
+        it('says "Saving..." until the file is closed, ignores a second click, and lets a table chosen meanwhile wait', async () => {
+            await choose(sample_table, {picker: {handle_name: 'slow.csv', outcome: 'slow'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the picker opens', () => window.toolbridge_test_picker.calls.length === 1);
+            const saving = await engine.run(() => {
+                const save = document.getElementById('save-library');
+                return {
+                    text: save.textContent,
+                    refuses: save.disabled || save.getAttribute('aria-disabled') === 'true',
+                    status: document.getElementById('status').textContent,
+                };
+            });
+            assert.deepEqual(saving, {
+                text: 'Saving\u2026',
+                refuses: true,
+                status: `Saving ${sample_tools} tools from tool_table.csv\u2026`,
+            });
+            await engine.click('#save-library');
+            await engine.choose_file(one_tool_table);
+            await new Promise((resolve) => setTimeout(resolve, 500));
+            let state = await engine.run(page_state);
+            assert.equal(state.alert, '', 'a second click opens no second picker');
+            assert.ok(!state.status.includes('Converted'), `nothing is saved yet, but the status says "${state.status}"`);
+            await engine.run(() => window.toolbridge_release_save());
+            const expected = `${saved_status('slow.csv')}\n${count_status(one_tool_table)}`;
+            await wait_until(engine, 'the save and the next table show', status_is, expected);
+            const record = await engine.run(picker_record);
+            assert.equal(record.calls.length, 1);
+            assert_same_bytes(
+                Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64'))),
+                golden_library,
+                'the library saved while another table was chosen',
+            );
+            state = await engine.run(page_state);
+            assert.equal(state.save_disabled, false, 'the next table can be saved');
+        });
+
+        it('keeps the confirmation of a save when the table chosen meanwhile is refused', async () => {
+            await choose(sample_table, {picker: {handle_name: 'slow.csv', outcome: 'slow'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the picker opens', () => window.toolbridge_test_picker.calls.length === 1);
+            await engine.choose_file(eight_fields_table);
+            await new Promise((resolve) => setTimeout(resolve, 300));
+            await engine.run(() => window.toolbridge_release_save());
+            await wait_until(engine, 'the refusal shows', () => document.getElementById('alert-message').textContent !== '');
+            const state = await engine.run(page_state);
+            assert.equal(state.status, saved_status('slow.csv'));
+            assert.equal(state.alert, native_message(eight_fields_table));
+            assert.equal(state.save_disabled, true);
+        });
+
+        it('counts the tools before saving, and says plainly when there are none', async () => {
+            const one = await choose(one_tool_table, {picker: {handle_name: 'one.csv'}});
+            assert.match(one.status, /^one_tool\.csv: 1 tool to save;/);
+            assert.equal(one.status, count_status(one_tool_table));
+            const none = await choose(no_tools_table, {picker: {handle_name: 'none.csv'}});
+            assert.equal(
+                none.status,
+                `${count_status(no_tools_table)}\nNo row of the table could be read as a tool: the library would hold ` +
+                    'only its header line. Is this the tool table PathPilot exported?',
+            );
+        });
+
+        for (const table of helped_tables) {
+            it(`adds its own help under the native message for ${table.name}`, async () => {
+                const state = await choose(table.path, {picker: {handle_name: 'never.csv'}});
+                assert.equal(state.alert, native_message(table.path));
+                assert.equal(state.help, table.help);
+                assert.equal(state.save_disabled, true);
+            });
+        }
+
+        it('converts no file of several dropped at once, and says to drop one', async () => {
+            await engine.open(page_url);
+            await engine.run(install_save_picker, 'never.csv', 'save');
+            await engine.run(() => {
+                const transfer = new DataTransfer();
+                transfer.items.add(new File(['Tool'], 'a.csv'));
+                transfer.items.add(new File(['Tool'], 'b.csv'));
+                document.body.dispatchEvent(new DragEvent('drop', {bubbles: true, cancelable: true, dataTransfer: transfer}));
+            });
+            const state = await engine.run(page_state);
+            assert.equal(state.alert, '2 files were dropped at once; nothing was converted.');
+            assert.equal(state.help, 'Convert one table at a time: choose or drop just the tool table.');
+            assert.equal(state.save_disabled, true);
+        });
+
+        it('isolates a file name from the text around it', async () => {
+            await choose(reversing_table, {picker: {handle_name: 'evil\u202Elib.csv'}});
+            await engine.click('#save-library');
+            await wait_until(engine, 'the library is written', () => document.getElementById('status').textContent.startsWith('Converted'));
+            const shown = await engine.run(() => {
+                const status = document.getElementById('status');
+                const outside = document.createTreeWalker(status, NodeFilter.SHOW_TEXT);
+                const loose = [];
+                for (let node = outside.nextNode(); node; node = outside.nextNode()) {
+                    if (!node.parentElement.closest('bdi')) loose.push(node.data);
+                }
+                return {names: Array.from(status.querySelectorAll('bdi'), (bdi) => bdi.textContent), loose};
+            });
+            assert.deepEqual(shown.names, ['evil\u202Evsc.exe.csv', 'evil\u202Elib.csv']);
+            assert.ok(!shown.loose.some((text) => text.includes('\u202E')), `unisolated: ${JSON.stringify(shown.loose)}`);
+        });
+
+        it('follows the state in its hints, and shows no focus ring after a mouse click', async () => {
+            await choose(sample_table, {picker: {handle_name: 'unused.csv', outcome: 'cancel'}});
+            const hint = await engine.run(() => document.getElementById('step-library-hint').textContent);
+            assert.equal(hint, 'Opens a save dialog for the library.');
+            await engine.click('#save-library');
+            await wait_until(engine, 'the picker opens', () => window.toolbridge_test_picker.calls.length > 0);
+            const focus = await engine.run(focused_control);
+            assert.equal(focus.id, 'save-library');
+            assert.equal(focus.visible_focus, false, `a ring after a click: ${JSON.stringify(focus)}`);
+        });
+
+        it('tells an older browser at load which browsers it needs', async () => {
+            // A browser that does not know 'wasm-unsafe-eval' refuses to compile the
+            // module, as this copy's policy, without it, makes every browser refuse.
+            const html = fs.readFileSync(new URL(page_url), 'utf8').replace(" 'wasm-unsafe-eval'", '');
+            const old_policy_page = path.join(fixtures, 'old_policy.html');
+            fs.writeFileSync(old_policy_page, html);
+            await engine.open(pathToFileURL(old_policy_page).href);
+            await wait_until(engine, 'the page judged the browser', () => document.getElementById('alert-message').textContent !== '');
+            const state = await engine.run(() => ({
+                alert: document.getElementById('alert-message').textContent,
+                select_disabled: document.getElementById('select-table').disabled,
+            }));
+            assert.deepEqual(state, {
+                alert: "This browser cannot run this page's converter: it needs Chrome or Edge 97, Firefox 102, Safari 16 or later.",
+                select_disabled: true,
+            });
+            await engine.open(page_url);
+            await new Promise((resolve) => setTimeout(resolve, 500));
+            assert.equal((await engine.run(page_state)).alert, '', 'the page itself compiles here');
+        });
+
+        it('stays responsive while a large table converts, with a progress bar', async () => {
+            await engine.open(page_url);
+            await engine.run(install_save_picker, 'large.csv', 'save');
+            await engine.run(() => {
+                // The longest gap between two ticks of the page's own thread.
+                const beat = {last: performance.now(), longest: 0, progress_seen: false};
+                window.toolbridge_heartbeat = beat;
+                const tick = () => {
+                    const now = performance.now();
+                    beat.longest = Math.max(beat.longest, now - beat.last);
+                    beat.last = now;
+                    if (!document.getElementById('progress').hidden) beat.progress_seen = true;
+                };
+                beat.timer = setInterval(tick, 20);
+            });
+            await engine.choose_file(large_table);
+            await wait_until(engine, 'the large table converted', () => !document.getElementById('save-library').disabled);
+            const beat = await engine.run(() => {
+                clearInterval(window.toolbridge_heartbeat.timer);
+                return window.toolbridge_heartbeat;
+            });
+            assert.ok(beat.progress_seen, 'a progress bar showed');
+            // Converting on the page's own thread stalls it for the whole conversion,
+            // seconds; a worker leaves it ticking. The bound allows for a shared,
+            // busy machine: the 250 ms figure is a measurement, not a test.
+            assert.ok(beat.longest < 1000, `the page stalled for ${Math.round(beat.longest)} ms`);
+        });
+
+        it('refuses a table too large for a browser at once, naming its size', async () => {
+            await engine.open(page_url);
+            const started = Date.now();
+            await engine.choose_file(huge_table);
+            await wait_until(engine, 'the refusal shows', () => document.getElementById('alert-message').textContent !== '');
+            assert.ok(Date.now() - started < 5000, 'refused before reading it');
+            const state = await engine.run(page_state);
+            assert.match(state.alert, /^huge\.csv is 300 MB: too large to convert in a browser/);
+            assert.match(state.help, /desktop program .*node toolbridge\.mjs --nogui/);
+        });
+
+        it('gives its worker no network access', async () => {
+            recorder.clear();
+            await engine.open(page_url);
+            const outcome = await engine.run(
+                () =>
+                    new Promise((resolve) => {
+                        const script = `
+                            const tries = [
+                                () => fetch('https://worker.toolbridge.invalid/fetch'),
+                                () => new Promise((ok, fail) => {
+                                    const request = new XMLHttpRequest();
+                                    request.open('GET', 'https://worker.toolbridge.invalid/xhr');
+                                    request.onload = ok; request.onerror = fail; request.send();
+                                }),
+                                () => new Promise((ok, fail) => {
+                                    const socket = new WebSocket('wss://worker.toolbridge.invalid/socket');
+                                    socket.onopen = ok; socket.onerror = fail;
+                                }),
+                                async () => importScripts('https://worker.toolbridge.invalid/script.js'),
+                            ];
+                            Promise.all(tries.map((attempt) => Promise.resolve().then(attempt).then(() => 'reached', () => 'blocked')))
+                                .then((results) => postMessage(results));`;
+                        const worker = new Worker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})));
+                        worker.onmessage = (event) => resolve(event.data);
+                        worker.onerror = (event) => resolve(`worker failed: ${event.message}`);
+                    }),
+            );
+            assert.deepEqual(outcome, ['blocked', 'blocked', 'blocked', 'blocked']);
+            await new Promise((resolve) => setTimeout(resolve, 500));
+            assert.deepEqual(recorder.requests, [], 'requests that reached the network');
+            // The driver lists the attempts the policy blocked; the next test starts clean.
+            if (engine.page_requests) engine.page_requests.length = 0;
+        });
+
+        it('shows the report: the summary, the warnings without opening anything, and every row', async () => {
+            const expected = native_report(report_table);
+            const state = await choose(report_table, {picker: {handle_name: 'report.csv'}});
+            assert.equal(state.status, `table.csv: ${expected.summary}.`);
+            const shown = await engine.run(() => {
+                const list = document.getElementById('report-warnings');
+                const details = document.getElementById('report-details');
+                return {
+                    warnings: Array.from(list.children, (item) => item.textContent),
+                    warnings_visible: list.getBoundingClientRect().height > 0 && !list.closest('details'),
+                    closed: !details.open,
+                };
+            });
+            assert.deepEqual(shown.warnings, expected.warnings);
+            assert.ok(shown.warnings_visible, 'the warnings show without opening anything');
+            assert.ok(shown.closed, 'the whole report starts closed');
+            if (engine_name !== 'chromium') return; // one engine shows the rows
+            await engine.click('#report-details summary');
+            const table = await engine.run(() => {
+                const element = document.querySelector('#report-details table');
+                return {
+                    open: document.getElementById('report-details').open,
+                    caption: element.caption.textContent,
+                    headings: Array.from(element.tHead.rows[0].cells, (cell) => `${cell.scope}:${cell.textContent}`),
+                    rows: Array.from(element.tBodies[0].rows, (row) => Array.from(row.cells, (cell) => cell.textContent)),
+                };
+            });
+            assert.equal(table.open, true);
+            assert.equal(table.caption, 'Every row of table.csv after the header, in table order, by line number');
+            assert.deepEqual(table.headings.slice(0, 2), ['col:Line', 'col:Tool']);
+            assert.deepEqual(table.rows, expected.rows);
+            await engine.set_viewport({width: 640, height: 400, deviceScaleFactor: 2});
+            await screenshot('9-page-report.png');
+            await engine.set_viewport(null);
+        });
+
+        it('passes every axe-core rule, AAA included, in each state', async () => {
+            const run_axe = async (what) => {
+                await engine.run(new Function(axe_source));
+                const violations = await engine.run(() =>
+                    window.axe
+                        .run(document, {runOnly: {type: 'rule', values: window.axe.getRules().map((rule) => rule.ruleId)}})
+                        .then((results) =>
+                            results.violations.map((violation) => ({
+                                rule: violation.id,
+                                nodes: violation.nodes.map((node) => `${node.target.join(' ')}: ${node.failureSummary}`),
+                            })),
+                        ),
+                );
+                assert.deepEqual(violations, [], `axe-core in ${what}`);
+            };
+            const schemes = engine.color_scheme ? ['light', 'dark'] : ['light'];
+            for (const scheme of schemes) {
+                if (engine.color_scheme) await engine.color_scheme(scheme);
+                await engine.open(page_url);
+                await run_axe(`the ready page (${scheme})`);
+                await choose(report_table, {picker: {handle_name: 'report.csv'}});
+                await engine.run(() => (document.getElementById('report-details').open = true));
+                await run_axe(`the report (${scheme})`);
+                await choose(eight_fields_table, {picker: {handle_name: 'never.csv'}});
+                await run_axe(`a refused table (${scheme})`);
+            }
+            if (engine.color_scheme) await engine.color_scheme('light');
+        });
+
+        it('brings the outcome into view at 200% and 150% zoom and in a narrow window', async (context) => {
+            if (!engine.set_viewport) return context.skip('the driver cannot size the page exactly');
+            const windows = [
+                {width: 640, height: 400, deviceScaleFactor: 2}, // 1280x800 at 200%
+                {width: 910, height: 512, deviceScaleFactor: 1.5}, // 1366x768 at 150%
+                {width: 320, height: 568, deviceScaleFactor: 1},
+            ];
+            try {
+                for (const size of windows) {
+                    await engine.set_viewport(size);
+                    for (const table of [sample_table, eight_fields_table]) {
+                        await choose(table, {picker: {handle_name: 'zoom.csv'}});
+                        await new Promise((resolve) => setTimeout(resolve, 300));
+                        const place = await engine.run(() => {
+                            const shown = document.getElementById('alert').classList.contains('shown')
+                                ? document.getElementById('alert')
+                                : document.getElementById('status');
+                            const box = shown.getBoundingClientRect();
+                            return {top: box.top, bottom: box.bottom, height: innerHeight};
+                        });
+                        assert.ok(
+                            place.top >= 0 && place.top < place.height - 20,
+                            `at ${size.width}x${size.height}, ${path.basename(table)}: the outcome is at ${JSON.stringify(place)}`,
+                        );
+                    }
+                }
+            } finally {
+                await engine.set_viewport(null);
+            }
+        });
+
         it('sends no request off the page, nor tries one', async () => {
             // Every test before ran with the recorder as the browser's proxy; this one
             // goes once more through choosing and saving in a single load of the page.
             await choose(sample_table, {picker: {handle_name: 'local.csv'}});
             await engine.click('#save-library');
-            await wait_until(engine, 'the library is written', status_is, `Converted ${sample_tools} tools to local.csv`);
+            await wait_until(engine, 'the library is written', status_is, saved_status('local.csv'));
             assert.deepEqual(recorder.requests, [], 'requests that reached the network');
             const resources = await engine.run(resource_urls);
             assert.deepEqual(resources.filter((url) => !local_url.test(url)), [], 'resource timing');

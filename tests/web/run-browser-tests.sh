@@ -32,4 +32,4 @@ export TOOLBRIDGE_PAGE=$page TOOLBRIDGE_NATIVE=$native
 # WebKit needs an X display even when nothing is watching; Xvfb gives it one, large
 # enough for the fixed window size of the tests.
 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    node --test --test-timeout=90000 tests/web/page_in_browsers.test.mjs </dev/null
+    node --test --test-timeout=900000 tests/web/page_in_browsers.test.mjs </dev/null

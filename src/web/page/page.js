@@ -1,30 +1,227 @@
 // The page's flow, as dialog mode's: choose a table (button or drop), which is
-// converted at once in memory; then save the library that already exists, through
-// the browser's save picker where it has one, else as a download. The module
-// (createToolbridgeModule), its code (toolbridgeWasm, base64) and makeConverter
-// come before this in the same script.
+// converted at once, in a worker; then save the library that already exists,
+// through the browser's save picker where it has one, else as a download.
+//
+// The page says only what it knows: a library is "converted to NAME" once the
+// written file is closed; a download is "handed to the browser's downloads", whose
+// final name the page cannot learn. Every line names the table it belongs to.
+//
+// toolbridgeWorkerSource (the module, the converter and conversion_worker.js, as one
+// script), tableHelp and reportView come before this in the same script.
 "use strict";
 
 (function () {
     const selectButton = document.getElementById("select-table");
     const tableInput = document.getElementById("table-input");
+    const tableHint = document.getElementById("step-table-hint");
     const saveButton = document.getElementById("save-library");
+    const saveHint = document.getElementById("step-library-hint");
     const status = document.getElementById("status");
-    const alertLine = document.getElementById("alert");
+    const progress = document.getElementById("progress");
+    const alertBox = document.getElementById("alert");
+    const alertMessage = document.getElementById("alert-message");
+    const alertHelp = document.getElementById("alert-help");
+    const reportArea = document.getElementById("report");
 
-    function decodeBase64(text) {
-        const binary = atob(text);
-        const bytes = new Uint8Array(binary.length);
-        for (let i = 0; i < binary.length; ++i) {
-            bytes[i] = binary.charCodeAt(i);
-        }
-        return bytes;
+    // The module's memory ends at 4 GB; a library takes up to about 16 times its
+    // table (short rows become long ones), and the conversion holds both, so a table
+    // past this size would run out of memory only after a long wait.
+    const largestTable = 96 * 1024 * 1024;
+    // Below this, reading and converting take too little time for a progress bar.
+    const progressFrom = 2 * 1024 * 1024;
+    // The library is written in pieces of this size, so no second copy is made.
+    const writePiece = 4 * 1024 * 1024;
+    // What the page's policy needs: compiling WebAssembly under 'wasm-unsafe-eval'.
+    const browsersNeeded = "Chrome or Edge 97, Firefox 102, Safari 16 or later";
+    const saveLabel = saveButton.textContent;
+    const canPickFile = () => typeof window.showSaveFilePicker === "function";
+
+    function isolated(name) {
+        const bdi = document.createElement("bdi");
+        bdi.textContent = name;
+        return bdi;
     }
 
-    // The module gets its code handed over, so it never fetches anything.
-    const converterReady = createToolbridgeModule({ wasmBinary: decodeBase64(toolbridgeWasm) }).then(
-        makeConverter,
-    );
+    // A paragraph of text and file names ({name}), each name isolated from the text
+    // around it, so that a name with right-to-left characters cannot reorder it.
+    function line(...parts) {
+        const paragraph = document.createElement("p");
+        for (const part of parts) {
+            paragraph.append(typeof part === "string" ? part : isolated(part.name));
+        }
+        return paragraph;
+    }
+
+    function tools(count) {
+        return count + (count === 1 ? " tool" : " tools");
+    }
+
+    // The conversion's message, word for word, with the file names in it isolated.
+    function messageWithNames(message, names) {
+        const parts = [];
+        let rest = message;
+        for (;;) {
+            let at = -1;
+            let found = "";
+            for (const name of names) {
+                const where = name === "" ? -1 : rest.indexOf(name);
+                if (where !== -1 && (at === -1 || where < at)) {
+                    at = where;
+                    found = name;
+                }
+            }
+            if (at === -1) {
+                parts.push(rest);
+                return parts;
+            }
+            parts.push(rest.slice(0, at), isolated(found));
+            rest = rest.slice(at + found.length);
+        }
+    }
+
+    // The status is the lines of the latest table, below the line of a save under
+    // way, or the lines of a save that finished while that table was being taken
+    // (kept until the next save or table).
+    let carried = [];
+    let savingLine = null;
+    let current = [];
+
+    function showStatus(...lines) {
+        current = lines;
+        status.replaceChildren(...carried, ...(savingLine === null ? [] : [savingLine]), ...current);
+    }
+
+    function showAlert(message, names, help) {
+        alertMessage.replaceChildren(...messageWithNames(message, names));
+        alertHelp.textContent = help;
+        alertBox.classList.toggle("shown", message !== "");
+    }
+
+    function clearAlert() {
+        showAlert("", [], "");
+    }
+
+    // Whatever was just shown is scrolled into view: at 200% zoom or in a narrow
+    // window, the outcome is otherwise below the fold.
+    function bringIntoView(element) {
+        requestAnimationFrame(() => element.scrollIntoView({ block: "nearest" }));
+    }
+
+    function showProgress(label, fraction) {
+        progress.hidden = false;
+        progress.setAttribute("aria-label", label);
+        if (fraction === null) {
+            progress.removeAttribute("value");
+        } else {
+            progress.value = Math.round(fraction * 100);
+        }
+    }
+
+    function hideProgress() {
+        progress.hidden = true;
+    }
+
+    // The conversion runs in a worker made from the module's script; one stands
+    // ready, having compiled the module. After each table it is ended, which gives
+    // its memory back, and another is made.
+    function startWorker() {
+        const url = URL.createObjectURL(new Blob([toolbridgeWorkerSource], { type: "text/javascript" }));
+        let worker;
+        try {
+            worker = new Worker(url);
+        } catch (error) {
+            URL.revokeObjectURL(url);
+            return { worker: null, ready: Promise.reject(error) };
+        }
+        const ready = new Promise((resolve, reject) => {
+            worker.onmessage = (event) => {
+                if (event.data.kind === "ready") {
+                    resolve();
+                } else {
+                    reject(new Error(event.data.reason));
+                }
+            };
+            worker.onerror = (event) => {
+                event.preventDefault();
+                reject(new Error(event.message || "the converter could not start"));
+            };
+        });
+        ready.then(
+            () => URL.revokeObjectURL(url),
+            () => URL.revokeObjectURL(url),
+        );
+        return { worker, ready };
+    }
+
+    let spareWorker = startWorker();
+    let usable = true;
+
+    // Checked at load, before a table is chosen: an older browser, or one whose
+    // policy forbids compiling the module, is told so at once.
+    spareWorker.ready.catch((error) => {
+        usable = false;
+        selectButton.disabled = true;
+        tableHint.textContent = "This browser cannot convert tables here.";
+        showAlert(
+            "This browser cannot run this page's converter: it needs " + browsersNeeded + ".",
+            [],
+            "The browser said: " + error.message,
+        );
+    });
+
+    function convertInWorker(slot, bytes, fileName) {
+        return slot.ready.then(
+            () =>
+                new Promise((resolve, reject) => {
+                    slot.worker.onmessage = (event) => resolve(event.data);
+                    slot.worker.onerror = (event) => {
+                        event.preventDefault();
+                        reject(new Error(event.message || "the converter stopped"));
+                    };
+                    slot.worker.postMessage({ table: bytes.buffer, fileName }, [bytes.buffer]);
+                }),
+        );
+    }
+
+    // The converted library waiting to be saved, or null; its bytes go as soon as it
+    // is saved or another table is chosen.
+    let library = null;
+    // Only the latest table chosen counts, however the readings finish.
+    let latestTable = 0;
+    // The worker converting the latest table, ended when another table is chosen.
+    let converting = null;
+    // The save under way, a promise, or null.
+    let saving = null;
+    // What the save step offers, said in its hint.
+    let saveStep = "nothing";
+
+    const saveHints = {
+        nothing: () => "Offered once the table has been converted.",
+        converting: () => "Offered once the table has been converted.",
+        refused: () => "Nothing to save: the table could not be converted.",
+        ready: () =>
+            canPickFile() ? "Opens a save dialog for the library." : "Hands the library to the browser's downloads.",
+        saving: () => "Saving the library\u2026",
+        saved: () => "Saved. Choose a table to convert another.",
+    };
+
+    function showSaveStep(step) {
+        if (step !== undefined) {
+            saveStep = step;
+        }
+        const busy = saving !== null;
+        saveButton.disabled = !busy && library === null;
+        // While saving, the button keeps the focus it may have, but does nothing.
+        if (busy) {
+            saveButton.setAttribute("aria-disabled", "true");
+            saveButton.textContent = "Saving\u2026";
+            saveHint.textContent = saveHints.saving();
+        } else {
+            saveButton.removeAttribute("aria-disabled");
+            saveButton.textContent = saveLabel;
+            saveHint.textContent = saveHints[saveStep]();
+        }
+    }
 
     // NAME.csv gives NAME-library.csv (any letter case of .csv); a name without that
     // extension gets -library.csv added, so the library never takes the table's name.
@@ -33,108 +230,290 @@
         return stem + "-library.csv";
     }
 
-    function show(statusText, alertText) {
-        status.textContent = statusText;
-        alertLine.textContent = alertText;
+    function megabytes(size) {
+        return (size / (1024 * 1024)).toFixed(size < 10 * 1024 * 1024 ? 1 : 0) + " MB";
     }
 
-    // The converted library waiting to be saved, or null.
-    let library = null;
-    // Only the latest table chosen counts, however the readings finish.
-    let latestTable = 0;
+    // Reads the whole file, showing how far for a large one; null when another
+    // table was chosen meanwhile.
+    async function readTable(file, ticket) {
+        const bytes = new Uint8Array(file.size);
+        const reader = file.stream().getReader();
+        const large = file.size >= progressFrom;
+        let at = 0;
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done) {
+                break;
+            }
+            if (ticket !== latestTable) {
+                reader.cancel();
+                return null;
+            }
+            if (at + value.length > bytes.length) {
+                throw new Error("the file changed while it was read");
+            }
+            bytes.set(value, at);
+            at += value.length;
+            if (large) {
+                showProgress("Reading " + file.name, at / bytes.length);
+            }
+        }
+        return at === bytes.length ? bytes : bytes.slice(0, at);
+    }
 
-    async function takeTable(file) {
+    function countLine(tableName, outcome) {
+        const report = outcome.report;
+        if (report && report.summary) {
+            return line({ name: tableName }, ": " + report.summary + ".");
+        }
+        if (outcome.toolCount === 0) {
+            return line({ name: tableName }, ": no tools to save.");
+        }
+        return line({ name: tableName }, ": " + tools(outcome.toolCount) + " to save.");
+    }
+
+    function refuse(message, names, help) {
+        hideProgress();
+        showStatus();
+        showAlert(message, names, help);
+        showSaveStep("refused");
+        bringIntoView(alertBox);
+    }
+
+    // A new table (or drop) replaces whatever the last one left: its conversion
+    // stops, its library and report go. Gives the new table's ticket.
+    function startOver() {
         const ticket = ++latestTable;
         library = null;
-        saveButton.disabled = true;
-        show("Converting " + file.name + "\u2026", "");
+        if (converting !== null) {
+            converting.worker.terminate();
+            converting = null;
+            spareWorker = startWorker();
+        }
+        if (saving === null) {
+            carried = [];
+        }
+        hideProgress();
+        clearAlert();
+        reportView.show(reportArea, null);
+        showSaveStep("converting");
+        return ticket;
+    }
+
+    async function takeTable(file, { folder = false } = {}) {
+        if (!usable) {
+            return;
+        }
+        const ticket = startOver();
+        if (folder) {
+            refuse("Error during conversion: cannot read " + file.name + ": it is a folder", [file.name], tableHelp.forFolder);
+            return;
+        }
+        if (file.size > largestTable) {
+            refuse(
+                file.name + " is " + megabytes(file.size) + ": too large to convert in a browser, which gives this page " +
+                    "at most 4 GB of memory (tables up to " + megabytes(largestTable) + " convert here).",
+                [file.name],
+                "Convert it with the desktop program (toolbridge --nogui TABLE.csv LIBRARY.csv), or with node: " +
+                    "node toolbridge.mjs --nogui TABLE.csv LIBRARY.csv",
+            );
+            return;
+        }
+        showStatus(line("Converting ", { name: file.name }, "\u2026"));
+        bringIntoView(status);
         let outcome;
+        let head = new Uint8Array(0);
+        const slot = spareWorker;
         try {
-            const bytes = new Uint8Array(await file.arrayBuffer());
-            const convert = await converterReady;
-            outcome = convert(bytes, file.name);
+            const bytes = await readTable(file, ticket);
+            if (bytes === null) {
+                return;
+            }
+            head = bytes.slice(0, tableHelp.headBytes);
+            if (file.size >= progressFrom) {
+                showProgress("Converting " + file.name, null);
+            }
+            converting = slot;
+            spareWorker = null;
+            outcome = await convertInWorker(slot, bytes, file.name);
         } catch (error) {
             outcome = {
-                converted: false,
+                kind: "refused",
                 message: "Error during conversion: cannot read " + file.name + ": " + error.message,
+                utf8: true,
+                unread: true,
             };
+        } finally {
+            if (converting === slot) {
+                slot.worker.terminate();
+                converting = null;
+                spareWorker = startWorker();
+            }
         }
         if (ticket !== latestTable) {
             return;
         }
-        if (!outcome.converted) {
-            show("", outcome.message);
+        hideProgress();
+        if (saving !== null) {
+            // The table waits for the save under way, whose outcome comes first.
+            await saving;
+            if (ticket !== latestTable) {
+                return;
+            }
+        }
+        if (outcome.kind !== "converted") {
+            const help = outcome.unread ? "" : tableHelp.forRefusedTable(file.size, head, outcome.utf8);
+            refuse(outcome.message, [file.name], help);
             return;
         }
         library = {
-            bytes: outcome.bytes,
+            bytes: new Uint8Array(outcome.library),
             toolCount: outcome.toolCount,
+            report: outcome.report || null,
+            tableName: file.name,
             name: libraryNameFor(file.name),
         };
-        saveButton.disabled = false;
-        show(
-            file.name + " is converted: the library is ready to save.",
-            "",
-        );
-    }
-
-    function reportSaved(name) {
-        show("Converted " + library.toolCount + " tools to " + name, "");
-    }
-
-    // A typed name without an extension gets .csv, as in the desktop dialogs: the
-    // picker hands back a file of the typed name, which is renamed where the
-    // browser can rename it (move); elsewhere it keeps the name typed.
-    async function addExtension(handle) {
-        if (/\.[^.]+$/.test(handle.name) || typeof handle.move !== "function") {
-            return handle.name;
+        const lines = [countLine(file.name, outcome)];
+        if (!outcome.report) {
+            lines.push(
+                line(
+                    "The report of what was read is shown for tables up to 8 MB; " +
+                        "toolbridge --check TABLE.csv (or node toolbridge.mjs --check TABLE.csv) prints it.",
+                ),
+            );
         }
-        try {
-            await handle.move(handle.name + ".csv");
-        } catch (error) {
-            return handle.name;
+        if (outcome.toolCount === 0) {
+            lines.push(
+                line(
+                    "No row of the table could be read as a tool: the library would hold only its header line. " +
+                        "Is this the tool table PathPilot exported?",
+                ),
+            );
         }
-        return handle.name;
+        showStatus(...lines);
+        reportView.show(reportArea, outcome.report || null, file.name, isolated);
+        showSaveStep("ready");
+        bringIntoView(status);
     }
 
-    async function saveWithPicker(saving) {
+    async function writeWithPicker(toSave) {
         let handle;
         try {
             handle = await window.showSaveFilePicker({
-                suggestedName: saving.name,
+                suggestedName: toSave.name,
                 types: [{ description: "CSV Files", accept: { "text/csv": [".csv"] } }],
             });
         } catch (error) {
             if (error && error.name === "AbortError") {
-                return; // cancelled: nothing written, nothing shown
+                return null; // cancelled: nothing written
             }
-            show("", "Error during conversion: cannot create " + saving.name + ": " + error.message);
-            return;
+            throw {
+                message: "Error during conversion: cannot create " + toSave.name + ": " + error.message,
+                names: [toSave.name],
+            };
         }
-        const name = await addExtension(handle);
+        const name = handle.name;
+        let writable = null;
         try {
-            const writable = await handle.createWritable();
-            await writable.write(saving.bytes);
+            writable = await handle.createWritable();
+            const bytes = toSave.bytes;
+            const large = bytes.length >= progressFrom;
+            for (let at = 0; at < bytes.length; at += writePiece) {
+                await writable.write(bytes.subarray(at, Math.min(at + writePiece, bytes.length)));
+                if (large) {
+                    showProgress("Saving " + name, Math.min(1, (at + writePiece) / bytes.length));
+                }
+            }
             await writable.close();
         } catch (error) {
-            show("", "Error during conversion: cannot write " + name + ": " + error.message);
-            return;
+            if (writable !== null) {
+                // Nothing half-written is left: the browser drops what was written.
+                try {
+                    await writable.abort();
+                } catch (ignored) {
+                    // already failed for good; the message below says what happened
+                }
+            }
+            throw { message: "Error during conversion: cannot write " + name + ": " + error.message, names: [name] };
         }
-        reportSaved(name);
+        const lines = [
+            line("Converted " + tools(toSave.toolCount) + " from ", { name: toSave.tableName }, " to ", { name }, "."),
+        ];
+        if (!/\.csv$/i.test(name)) {
+            // Chromium's save dialog keeps a typed name as it is, and a page may not
+            // rename the file it made: say so rather than promise .csv.
+            lines.push(
+                line(
+                    "The name has no .csv at its end: rename the file to ",
+                    { name: name + ".csv" },
+                    " before importing it into Fusion.",
+                ),
+            );
+        }
+        return lines;
     }
 
-    function saveAsDownload(saving) {
-        const url = URL.createObjectURL(new Blob([saving.bytes], { type: "text/csv" }));
+    function handToDownloads(toSave) {
+        const url = URL.createObjectURL(new Blob([toSave.bytes], { type: "text/csv" }));
         const link = document.createElement("a");
         link.href = url;
-        link.download = saving.name;
+        link.download = toSave.name;
         link.hidden = true;
         document.body.appendChild(link);
         link.click();
         link.remove();
-        // The download has taken its copy once the click is handled.
-        setTimeout(() => URL.revokeObjectURL(url), 60000);
-        reportSaved(saving.name);
+        // The download has taken its copy well before then.
+        setTimeout(() => URL.revokeObjectURL(url), 120000);
+        return [
+            line(
+                "Handed the library of " + tools(toSave.toolCount) + " from ",
+                { name: toSave.tableName },
+                " to the browser's downloads as ",
+                { name: toSave.name },
+                ".",
+            ),
+            line("The browser may add a number to that name or change characters in it: take the newest file in your downloads."),
+        ];
+    }
+
+    async function save(toSave) {
+        carried = [];
+        clearAlert();
+        const ticket = latestTable;
+        savingLine = line("Saving " + tools(toSave.toolCount) + " from ", { name: toSave.tableName }, "\u2026");
+        showStatus();
+        let lines;
+        try {
+            lines = canPickFile() ? await writeWithPicker(toSave) : handToDownloads(toSave);
+        } catch (failure) {
+            lines = failure;
+        }
+        savingLine = null;
+        hideProgress();
+        const sameTable = ticket === latestTable;
+        if (lines === null || !Array.isArray(lines)) {
+            // Cancelled or failed: the table's line again, and it can still be saved.
+            showStatus(...(sameTable ? [countLine(toSave.tableName, toSave)] : current));
+            if (lines !== null) {
+                showAlert(lines.message, lines.names, "");
+                bringIntoView(alertBox);
+            }
+            return;
+        }
+        if (library === toSave) {
+            library = null;
+        }
+        toSave.bytes = null;
+        if (sameTable) {
+            showStatus(...lines);
+            saveStep = "saved";
+        } else {
+            // Another table was chosen meanwhile: this save's lines stay above its own.
+            carried = lines;
+            showStatus(...current);
+        }
+        bringIntoView(status);
     }
 
     selectButton.addEventListener("click", () => tableInput.click());
@@ -147,14 +526,20 @@
     });
 
     saveButton.addEventListener("click", () => {
-        if (library === null) {
-            return;
+        if (library === null || saving !== null) {
+            return; // nothing to save, or a save under way: a second click does nothing
         }
-        if (typeof window.showSaveFilePicker === "function") {
-            saveWithPicker(library);
-        } else {
-            saveAsDownload(library);
-        }
+        const hadFocus = document.activeElement === saveButton;
+        const toSave = library;
+        saving = save(toSave).finally(() => {
+            saving = null;
+            showSaveStep();
+            if (hadFocus && saveButton.disabled) {
+                // The button has nothing more to save; the focus goes on to what happened.
+                document.getElementById("outcome").focus();
+            }
+        });
+        showSaveStep();
     });
 
     // A table dropped anywhere on the page does what choosing it does.
@@ -184,8 +569,16 @@
         dragDepth = 0;
         document.body.classList.remove("dragging");
         const files = event.dataTransfer && event.dataTransfer.files;
-        if (files && files.length > 0) {
-            takeTable(files[0]);
+        if (!files || files.length === 0 || !usable) {
+            return;
         }
+        if (files.length > 1) {
+            startOver();
+            refuse(files.length + " files were dropped at once; nothing was converted.", [], tableHelp.forSeveralFiles);
+            return;
+        }
+        const item = event.dataTransfer.items && event.dataTransfer.items[0];
+        const entry = item && typeof item.webkitGetAsEntry === "function" ? item.webkitGetAsEntry() : null;
+        takeTable(files[0], { folder: entry !== null && entry.isDirectory });
     });
 })();

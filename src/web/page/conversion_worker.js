@@ -1,0 +1,82 @@
+// The conversion, run in a worker so that the page stays responsive while a large
+// table converts. The module (createToolbridgeModule), its code (toolbridgeWasm,
+// base64) and makeConverter come before this in the worker's script, which the page
+// starts from a blob: it inherits the page's policy, so it can compile the module
+// and connect to nothing.
+//
+// It says "ready" once the module compiled (or "unusable", with the reason, when
+// this browser cannot compile it), then converts one table: the library comes back
+// as a transferred buffer, so the page holds the only copy; the page ends the
+// worker afterwards, which gives the module's memory back at once.
+"use strict";
+
+(function () {
+    // The page shows the report's first rows and warnings; a table of a million rows
+    // would otherwise cost the page's thread seconds to receive.
+    const rowsForPage = 2000;
+    const warningsForPage = 500;
+    // Past this size a table is no real tool table but a machine's export gone
+    // wrong; its report would take more memory than its library.
+    const reportUpTo = 8 * 1024 * 1024;
+
+    function decodeBase64(text) {
+        const binary = atob(text);
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; ++i) {
+            bytes[i] = binary.charCodeAt(i);
+        }
+        return bytes;
+    }
+
+    function isUtf8(bytes) {
+        try {
+            new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+            return true;
+        } catch (error) {
+            return false;
+        }
+    }
+
+    function reportForPage(report) {
+        if (!report) {
+            return null;
+        }
+        const rows = report.rows || [];
+        const warnings = report.warnings || [];
+        return Object.assign({}, report, {
+            rows: rows.slice(0, rowsForPage),
+            rowCount: rows.length,
+            warnings: warnings.slice(0, warningsForPage),
+            warningCount: warnings.length,
+        });
+    }
+
+    const converterReady = createToolbridgeModule({ wasmBinary: decodeBase64(toolbridgeWasm) }).then(
+        makeConverter,
+    );
+    converterReady.then(
+        () => postMessage({ kind: "ready" }),
+        (error) => postMessage({ kind: "unusable", reason: String((error && error.message) || error) }),
+    );
+
+    self.onmessage = async (event) => {
+        const { table, fileName } = event.data;
+        const convert = await converterReady;
+        const bytes = new Uint8Array(table);
+        const outcome = convert(bytes, fileName, { report: bytes.length <= reportUpTo ? "page" : "none" });
+        if (outcome.converted) {
+            const library = outcome.bytes;
+            postMessage(
+                {
+                    kind: "converted",
+                    library: library.buffer,
+                    toolCount: outcome.toolCount,
+                    report: reportForPage(outcome.report),
+                },
+                [library.buffer],
+            );
+        } else {
+            postMessage({ kind: "refused", message: outcome.message, utf8: isUtf8(bytes) });
+        }
+    };
+})();

@@ -17,7 +17,7 @@ namespace {
 // The page lists this many rows and warnings of a report at most, and says how many
 // more there are: a table of a million rows still converts in a browser tab, but a
 // document of a million table rows would not stay usable.
-constexpr std::size_t rows_on_the_page = 5000;
+constexpr std::size_t rows_on_the_page = 2000;
 
 // The report alone, judged as a conversion judges the table, with its messages.
 std::string report_text_of(std::string_view table, std::string_view file_name) {

@@ -825,8 +825,9 @@ for (const engine_name of engines) {
             assert.equal(table.caption, 'Every row of table.csv after the header, in table order, by line number');
             assert.deepEqual(table.headings.slice(0, 2), ['col:Line', 'col:Tool']);
             assert.deepEqual(table.rows, expected.rows);
-            await engine.set_viewport({width: 640, height: 400, deviceScaleFactor: 2});
-            await screenshot('9-page-report.png');
+            await engine.set_viewport({width: 1100, height: 760, deviceScaleFactor: 1});
+            await engine.run(() => document.getElementById('report-warnings-heading').scrollIntoView());
+            await screenshot('10-page-report.png');
             await engine.set_viewport(null);
         });
 

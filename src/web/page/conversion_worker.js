@@ -37,17 +37,15 @@
         }
     }
 
+    // The module lists the first rows and warnings and counts them all.
     function reportForPage(report) {
         if (!report) {
             return null;
         }
-        const rows = report.rows || [];
-        const warnings = report.warnings || [];
         return Object.assign({}, report, {
-            rows: rows.slice(0, rowsForPage),
-            rowCount: rows.length,
-            warnings: warnings.slice(0, warningsForPage),
-            warningCount: warnings.length,
+            rows: report.rows.slice(0, rowsForPage),
+            rowCount: report.rows.length + report.rowsNotListed,
+            warnings: report.warnings.slice(0, warningsForPage),
         });
     }
 

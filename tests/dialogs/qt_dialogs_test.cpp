@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -355,7 +356,9 @@ class offscreen_qt : public ::testing::Environment {
         fs::create_directories(home / "config");
         fs::create_directories(home / "runtime");
         fs::permissions(home / "runtime", fs::perms::owner_all);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Offscreen unless a test asks for a real display (xcb, on Xvfb).
+        const char* platform = std::getenv("TOOLBRIDGE_QT_PLATFORM");
+        ::setenv("QT_QPA_PLATFORM", platform != nullptr ? platform : "offscreen", 1);
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
         application = std::make_unique<QApplication>(argument_count, arguments);

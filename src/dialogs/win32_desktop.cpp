@@ -2,6 +2,7 @@
 
 #include <windows.h>
 // windows.h first: these need its types.
+#include <commctrl.h>
 #include <commdlg.h>
 #include <objbase.h>
 
@@ -23,6 +24,9 @@ struct dialog_functions {
     decltype(&CommDlgExtendedError) extended_error;
     decltype(&MessageBoxW) message_box;
     decltype(&CreateWindowExW) create_window;
+    decltype(&SetForegroundWindow) set_foreground;
+    // Null where the system has no task dialog: the Success box is then the plain box.
+    decltype(&TaskDialogIndirect) task_dialog;
 };
 
 // From the system folder only, never from beside the exe or the current folder.
@@ -35,14 +39,33 @@ HMODULE load_system_library(const wchar_t* name) {
     return library;
 }
 
+// Null when the library lacks the function.
+template <typename Function>
+Function find_optional_function(HMODULE library, const char* name) {
+    const FARPROC found = GetProcAddress(library, name);
+    // Through void(*)(), the one cast between function types that says "on purpose".
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
 template <typename Function>
 Function find_function(HMODULE library, const char* name) {
-    const FARPROC found = GetProcAddress(library, name);
+    const Function found = find_optional_function<Function>(library, name);
     if (found == nullptr) {
         throw desktop_unavailable(std::string("the system lacks ") + name);
     }
-    // Through void(*)(), the one cast between function types that says "on purpose".
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+    return found;
+}
+
+// The task dialog is in Common Controls 6 alone. The manifest asks for that
+// version, so the loader hands it out for "comctl32.dll"; without it (a manifest
+// ignored, an old or trimmed system) the name finds version 5, which has no task
+// dialog. Its absence is no reason to refuse dialog mode: the plain box remains.
+decltype(&TaskDialogIndirect) find_task_dialog() {
+    const HMODULE controls = LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (controls == nullptr) {
+        return nullptr;
+    }
+    return find_optional_function<decltype(&TaskDialogIndirect)>(controls, "TaskDialogIndirect");
 }
 
 dialog_functions load_dialog_functions() {
@@ -59,6 +82,8 @@ dialog_functions load_dialog_functions() {
         find_function<decltype(&CommDlgExtendedError)>(common_dialogs, "CommDlgExtendedError"),
         find_function<decltype(&MessageBoxW)>(user, "MessageBoxW"),
         find_function<decltype(&CreateWindowExW)>(user, "CreateWindowExW"),
+        find_function<decltype(&SetForegroundWindow)>(user, "SetForegroundWindow"),
+        find_task_dialog(),
     };
 }
 
@@ -162,10 +187,55 @@ void show_message(const dialog_functions& functions, std::string_view title, std
     }
 }
 
-// The "Success" box. The details (the whole report) need a task dialog; the plain
-// box carries the text alone.
+// The task dialog has no flag like MB_SETFOREGROUND; it asks once it exists.
+// lpCallbackData carries SetForegroundWindow, which the exe does not import.
+HRESULT CALLBACK bring_to_foreground(HWND dialog, UINT notification, WPARAM, LPARAM,
+                                     LONG_PTR set_foreground) {
+    if (notification == TDN_CREATED) {
+        reinterpret_cast<decltype(&SetForegroundWindow)>(set_foreground)(dialog);
+    }
+    return S_OK;
+}
+
+// The Success box as a task dialog: the text, and the details folded away under
+// it; false when no task dialog could be shown (nothing was shown then).
+bool show_task_dialog(const dialog_functions& functions, std::string_view title,
+                      std::string_view text, std::string_view details) {
+    if (functions.task_dialog == nullptr) {
+        return false;
+    }
+    const std::wstring wide_title = utf8_to_wide(title);
+    const std::wstring wide_text = utf8_to_wide(text);
+    const std::wstring wide_details = utf8_to_wide(details);
+    TASKDIALOGCONFIG dialog{};
+    dialog.cbSize = sizeof dialog;
+    dialog.hwndParent = nullptr;  // a taskbar button of its own, as the other dialogs
+    // Cancellation lets Esc and the close button end it, as they end the plain box.
+    // The details unfold below the buttons, not between the text and them: a long
+    // report then never pushes OK off the screen.
+    dialog.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_EXPAND_FOOTER_AREA;
+    dialog.dwCommonButtons = TDCBF_OK_BUTTON;
+    dialog.pszWindowTitle = wide_title.c_str();
+    dialog.pszMainIcon = TD_INFORMATION_ICON;
+    dialog.pszContent = wide_text.c_str();
+    dialog.pszExpandedInformation = wide_details.c_str();
+    // Set rather than left to the system, whose words for them differ between
+    // versions of Windows: the button says plainly what it does.
+    dialog.pszCollapsedControlText = L"Show details";
+    dialog.pszExpandedControlText = L"Hide details";
+    dialog.pfCallback = bring_to_foreground;
+    dialog.lpCallbackData = reinterpret_cast<LONG_PTR>(functions.set_foreground);
+    return SUCCEEDED(functions.task_dialog(&dialog, nullptr, nullptr, nullptr));
+}
+
+// The "Success" box. Without details it is the plain message box. With them, a
+// task dialog holds them behind "Show details"; where none can be shown, the
+// plain box still carries the text and the warnings in it.
 void show_information(const dialog_functions& functions, std::string_view title,
-                      std::string_view text, std::string_view /*details*/) {
+                      std::string_view text, std::string_view details) {
+    if (!details.empty() && show_task_dialog(functions, title, text, details)) {
+        return;
+    }
     show_message(functions, title, text, MB_ICONINFORMATION);
 }
 

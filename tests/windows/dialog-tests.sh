@@ -1,6 +1,6 @@
-# Dialog mode on Windows through the real common dialogs and message boxes,
-# worked by dialog_driver.exe. Sourced by run-windows-tests.sh after
-# command-line-tests.sh, whose $mixed table and $reference library it reuses.
+# Dialog mode on Windows through the real common dialogs, message boxes and task
+# dialog, worked by dialog_driver.exe. Sourced by run-windows-tests.sh after
+# command-line-tests.sh, whose $linux_exe makes the libraries to compare with.
 #
 # First every scenario under Wine's null graphics driver (no screen needed),
 # then some of them once more on a virtual X display, with a screenshot of each
@@ -8,16 +8,48 @@
 
 open_title="Select Input PathPilot CSV"
 save_title="Save Output Fusion CSV"
-tool_count=$(($(wc -l <"$reference") - 1))
 
+# The line ends, quoting and UTF-8 of the command line's mixed table, without its
+# rows that warn: Success is then the plain message box it always was. The box
+# with warnings has its own table below.
+write_table_without_warnings() {
+    {
+        printf 'Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM\r\n'
+        printf '1,1/2 4FL CARBIDE loc:1.25,3.5,0.5,0,0,0\r\n'
+        printf '2,"3/8 BALL, 2FL ""HSS""",2.75,.375,0,0,5000\n'
+        printf '3,center drill .030R,1.5,0.125,0,0,0\r'
+        printf '\r\n'
+        printf '  T6  , 1/4 drill HSS ,4.0, 0.25 ,0,0,1_000\r\n'
+        printf '7,Fräser 3FL ø6 loc:.75 .015R,2.5,0.236,0,0,0\r\n'
+        printf '9,face mill 5FL,1e1,2.5E0,0,0,inf'
+    } >"$1"
+}
 folder=$(case_folder dialogs)
-mkdir -p "$folder/José/Werkzeug ø" "$folder/out"
-cp "$mixed" "$folder/José/Werkzeug ø/tabelle.csv"
+mkdir -p "$folder/José/Werkzeug ø" "$folder/out" "$folder/report"
+write_table_without_warnings "$folder/José/Werkzeug ø/tabelle.csv"
 : >"$folder/leer.csv"
+cp tests/fixtures/report/table.csv "$folder/report/table.csv"
+dialog_reference=$work/dialog_reference_library.csv
+"$linux_exe" --nogui "$folder/José/Werkzeug ø/tabelle.csv" "$dialog_reference"
+report_reference=$work/report_reference_library.csv
+"$linux_exe" --nogui "$folder/report/table.csv" "$report_reference"
+same_as_dialog_reference() { cmp -s "$dialog_reference" "$1"; }
+tool_count=$(($(wc -l <"$dialog_reference") - 1))
 # The dialogs open in the folder used last, so every name typed is absolute.
 table=$(winepath -w "$folder/José/Werkzeug ø/tabelle.csv")
 empty_table=$(winepath -w "$folder/leer.csv")
+report_table=$(winepath -w "$folder/report/table.csv")
 out=$(winepath -w "$folder/out")
+
+# What the Success box shows for the report's table: the warnings (ten, so all of
+# them) under the first line, and the whole report, to its last line end, behind
+# "Show details".
+expected_report=$(
+    cat tests/fixtures/report/expected-report.txt
+    printf x
+)
+expected_report=${expected_report%x}
+report_warnings=$(grep '^warning: ' tests/fixtures/report/expected-report.txt)
 
 # drive LOG [--screenshots FOLDER NAME] [--argument ARGUMENT] EXIT_STATUS STEP...:
 # runs the driver on $program, toolbridge.exe unless set; its report goes to LOG
@@ -88,6 +120,14 @@ save_beside_the_chosen_table() {
         pick "$save_title" neben \
         box Success "Converted $tool_count tools to $table_folder\\neben.csv"
 }
+success_with_warnings() {
+    rm -f "$folder/out/gewarnt.csv"
+    drive "$work/dialog-warnings.log" "$@" 0 \
+        pick "$open_title" "$report_table" \
+        pick "$save_title" "$out\\gewarnt" \
+        details Success "Converted 6 tools to $out\\gewarnt.csv"$'\n\n'"$report_warnings" \
+        "$expected_report"
+}
 empty_table_fails() {
     drive "$work/dialog-empty-table.log" "$@" 0 \
         pick "$open_title" "$empty_table" \
@@ -99,9 +139,9 @@ use_graphics_driver null
 
 check "a name typed without extension gets .csv, and Success names the file" new_name_without_extension
 check "the library written through the dialogs is the one the command line writes" \
-    eval 'same_as_reference "$folder/out/bibliothek.csv" && [[ ! -e $folder/out/bibliothek ]]'
+    eval 'same_as_dialog_reference "$folder/out/bibliothek.csv" && [[ ! -e $folder/out/bibliothek ]]'
 check "replacing an existing library asks first, then reports Success" replace_existing
-check "and the old library is replaced" same_as_reference "$folder/out/bibliothek.csv"
+check "and the old library is replaced" same_as_dialog_reference "$folder/out/bibliothek.csv"
 before=$(listing)
 check "cancelling the open dialog ends with status 0 and no save dialog" cancel_open
 check "cancelling the save dialog ends with status 0" cancel_save
@@ -118,11 +158,15 @@ check "dialog mode started from a console survives Ctrl+C in that console" survi
 check "started with a table, Enter alone accepts it, and a bare name is saved beside it" \
     started_with_table
 check "and that library is the one the command line writes" \
-    same_as_reference "$folder/José/Werkzeug ø/bibliothek.csv"
+    same_as_dialog_reference "$folder/José/Werkzeug ø/bibliothek.csv"
 check "started with a word that names no file, the dialogs come up as without it" \
     eval 'drive "$work/dialog-word.log" --argument "--help" 0 offered "$open_title" "" cancel "$open_title"'
 check "without an argument, a bare name is saved beside the table chosen" \
-    eval 'save_beside_the_chosen_table && same_as_reference "$folder/José/Werkzeug ø/neben.csv"'
+    eval 'save_beside_the_chosen_table && same_as_dialog_reference "$folder/José/Werkzeug ø/neben.csv"'
+check "a table with warnings shows them in Success, and the whole report behind Show details" \
+    success_with_warnings
+check "and its library is the one the command line writes" \
+    cmp -s "$report_reference" "$folder/out/gewarnt.csv"
 check "an empty table shows the Error box with \"Error during conversion: \"" empty_table_fails
 check "and writes no library" test ! -e "$folder/out/fehler.csv"
 
@@ -185,9 +229,10 @@ check "on screen: replacing an existing library" photograph replace_existing rep
 check "on screen: cancelling the open dialog" photograph cancel_open cancel
 check "on screen: an empty table" photograph empty_table_fails empty-table
 check "on screen: started with a table" photograph started_with_table with-table
+check "on screen: Success with warnings, its details shown" photograph success_with_warnings warnings
 
 use_graphics_driver null
 stop_xvfb
 unset DISPLAY
 shot_count=$(find "$screenshots" -name '*.png' -size +2k | wc -l)
-check "a screenshot of each of the 11 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 11
+check "a screenshot of each of the 15 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 15

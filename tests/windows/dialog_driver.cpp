@@ -15,7 +15,11 @@
 //   enter TITLE       the file dialog TITLE: press Enter in the file name box
 //   cancel TITLE      the file dialog TITLE: press Cancel
 //   confirm TITLE     the question titled TITLE (replace the file?): press Yes
-//   box TITLE TEXT    the message box TITLE: its text must be TEXT; press OK
+//   box TITLE TEXT    the plain message box TITLE: its text must be TEXT; press OK
+//   details TITLE TEXT DETAILS
+//                     the task dialog TITLE: its text must be TEXT, with the details
+//                     folded away; press "Show details": the text that appears must
+//                     be DETAILS, the button then says "Hide details"; press OK
 //
 // With --screenshots, before each press the driver leaves FOLDER\NAME-NN-VERB.ready
 // and waits for FOLDER\NAME-NN-VERB.done, so that a script watching FOLDER can take
@@ -45,6 +49,9 @@ constexpr auto screenshot_timeout = 30s;
 // box cmb13 in the Explorer-style dialog and an edit box edt1 in older layouts.
 constexpr int file_name_combo = 0x47C;
 constexpr int file_name_edit = 0x480;
+// The text of a plain message box is a static control with this identifier, on
+// Windows as in Wine; a task dialog has none.
+constexpr WORD message_box_text = 0xFFFF;
 
 struct failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -199,6 +206,9 @@ class driver {
         const HWND message = wait_for(title, [](HWND window) {
             return descendant_with_id(window, IDOK) != nullptr && file_name_box(window) == nullptr;
         });
+        if (!has_message_box_text(message)) {
+            throw failure("\"" + narrow(title) + "\" is not a plain message box");
+        }
         const std::wstring text = static_text(message);
         pause_for_screenshot(L"box");
         if (text != expected) {
@@ -209,7 +219,88 @@ class driver {
         std::printf("  read \"%s\": %s\n", narrow(title).c_str(), narrow(text).c_str());
     }
 
+    void details(const std::wstring& title, const std::wstring& expected_text,
+                 const std::wstring& expected_details) {
+        const HWND dialog =
+            wait_for(title, [](HWND window) { return details_button(window) != nullptr; });
+        // Folded away at first: the details are in no shown control yet.
+        const std::wstring text = static_text(dialog);
+        if (text != expected_text) {
+            throw failure("the box \"" + narrow(title) + "\" says \"" + narrow(text) +
+                          "\" instead of \"" + narrow(expected_text) + "\"");
+        }
+        const std::vector<HWND> hidden = hidden_texts(dialog);
+        pause_for_screenshot(L"box");
+        const HWND button = details_button(dialog);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        const HWND shown = first_shown(hidden);
+        const std::wstring details = window_text(shown);
+        if (details != expected_details) {
+            throw failure("the details of \"" + narrow(title) + "\" are \"" + narrow(details) +
+                          "\" instead of \"" + narrow(expected_details) + "\"");
+        }
+        const std::wstring label = window_text(button);
+        if (label != L"Hide details") {
+            throw failure("the details button of \"" + narrow(title) + "\" says \"" +
+                          narrow(label) + "\" once they are shown");
+        }
+        pause_for_screenshot(L"details");
+        press(dialog, IDOK);
+        std::printf("  read \"%s\": %s\n  and its details:\n%s", narrow(title).c_str(),
+                    narrow(text).c_str(), narrow(details).c_str());
+    }
+
   private:
+    static bool has_message_box_text(HWND box) {
+        for (HWND child : descendants(box)) {
+            if (class_name(child) == L"Static" && LOWORD(GetDlgCtrlID(child)) == message_box_text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The button that unfolds a task dialog's details, by the label it must carry.
+    static HWND details_button(HWND dialog) {
+        for (HWND child : descendants(dialog)) {
+            if (class_name(child) == L"Button" && window_text(child) == L"Show details") {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    static bool is_text(HWND child) {
+        return class_name(child) == L"Static" &&
+               (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON;
+    }
+
+    static std::vector<HWND> hidden_texts(HWND dialog) {
+        std::vector<HWND> hidden;
+        for (HWND child : descendants(dialog)) {
+            if (is_text(child) && !IsWindowVisible(child)) {
+                hidden.push_back(child);
+            }
+        }
+        return hidden;
+    }
+
+    // The first of these controls to be shown.
+    static HWND first_shown(const std::vector<HWND>& controls) {
+        const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (HWND control : controls) {
+                if (IsWindowVisible(control)) {
+                    std::this_thread::sleep_for(200ms);  // laid out and drawn
+                    return control;
+                }
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        throw failure("pressing \"Show details\" showed no text");
+    }
+
     static HWND file_name_box(HWND dialog) {
         if (const HWND combo = descendant_with_id(dialog, file_name_combo)) {
             for (HWND child : descendants(combo)) {
@@ -222,12 +313,11 @@ class driver {
         return descendant_with_id(dialog, file_name_edit);
     }
 
-    // The text of a message box: its static controls that hold text, not an icon.
+    // The text of a message box: its shown static controls that hold text, not an icon.
     static std::wstring static_text(HWND box) {
         std::wstring text;
         for (HWND child : descendants(box)) {
-            if (class_name(child) != L"Static" ||
-                (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            if (!is_text(child) || !IsWindowVisible(child)) {
                 continue;
             }
             const std::wstring part = window_text(child);
@@ -365,6 +455,9 @@ int run(int argc, wchar_t** argv) {
         } else if (verb == L"box") {
             steps.box(argument(1), argument(2));
             next += 3;
+        } else if (verb == L"details") {
+            steps.details(argument(1), argument(2), argument(3));
+            next += 4;
         } else {
             throw failure("unknown step " + narrow(verb));
         }

@@ -5,6 +5,9 @@
 # has (command-line-tests.sh), dialog mode through the real common dialogs
 # (dialog-tests.sh) and the installer in a fresh prefix (installer-tests.sh).
 # Ends with one line "windows: N passed, N failed".
+#
+# TOOLBRIDGE_WINDOWS_SUITE=dialogs runs only the dialog suite and the command-line
+# suite it builds on, for quick turns while working on the dialogs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 exec </dev/null # CI may start it with no standard input; script(1) below needs one
@@ -84,39 +87,44 @@ case_folder() {
     echo "$folder"
 }
 
-echo "== The package"
 zip=$build/toolbridge-$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip
-zip_expected=$( (printf '%s\n' LICENSE README.md toolbridge.com toolbridge.exe; git ls-files docs/screenshots) |
-    LC_ALL=C sort | tr '\n' ' ')
-check "the package $zip holds toolbridge.exe, toolbridge.com, README.md with its pictures and LICENSE" \
-    test "$(cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')" = "$zip_expected"
-for program in "$exe" "$com"; do
-    name=$(basename "$program")
-    imports=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | sort -f | tr '\n' ' ')
-    check "$name imports only KERNEL32 and msvcrt (no runtime DLL beside it, no GUI library at start): $imports" \
-        test "$imports" = "KERNEL32.dll msvcrt.dll "
-    # The icon group Explorer shows, as icotool lists it: the same images as the .ico.
-    wrestool --extract --type=14 --name=1 "$program" >"$work/$name.ico"
-    check "$name carries the toolbridge icon in 16, 24, 32, 48, 64 and 256 px" \
-        test "$(icotool --list "$work/$name.ico")" = "$(icotool --list icons/toolbridge.ico)"
-done
-# A double-click must open no console window: the GUI subsystem. Command prompts
-# wait only for console programs: the console subsystem for the .com.
-subsystem=$(bash tests/windows/pe_subsystem.sh "$exe")
-check "toolbridge.exe is a GUI program (PE subsystem: $subsystem)" test "$subsystem" = gui
-subsystem=$(bash tests/windows/pe_subsystem.sh "$com")
-check "toolbridge.com is a console program (PE subsystem: $subsystem)" test "$subsystem" = console
+every_suite=true
+[[ ${TOOLBRIDGE_WINDOWS_SUITE:-} == dialogs ]] && every_suite=false
 
-echo "== End-to-end cases shared with Linux"
-# Under the UTF-8 code page (Wine takes it from a Unicode-only locale such as Hindi),
-# where Windows judges a table exactly as Linux does, invalid UTF-8 included.
-for cases in tests/end_to_end/cases tests/end_to_end/utf8_cases; do
-    if bash tests/end_to_end/run_cases.sh "$cases" env LC_ALL=hi_IN.UTF-8 wine "$com"; then
-        pass "the shared end-to-end cases in $cases"
-    else
-        fail "the shared end-to-end cases in $cases"
-    fi
-done
+if $every_suite; then
+    echo "== The package"
+    zip_expected=$( (printf '%s\n' LICENSE README.md toolbridge.com toolbridge.exe; git ls-files docs/screenshots) |
+        LC_ALL=C sort | tr '\n' ' ')
+    check "the package $zip holds toolbridge.exe, toolbridge.com, README.md with its pictures and LICENSE" \
+        test "$(cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')" = "$zip_expected"
+    for program in "$exe" "$com"; do
+        name=$(basename "$program")
+        imports=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | sort -f | tr '\n' ' ')
+        check "$name imports only KERNEL32 and msvcrt (no runtime DLL beside it, no GUI library at start): $imports" \
+            test "$imports" = "KERNEL32.dll msvcrt.dll "
+        # The icon group Explorer shows, as icotool lists it: the same images as the .ico.
+        wrestool --extract --type=14 --name=1 "$program" >"$work/$name.ico"
+        check "$name carries the toolbridge icon in 16, 24, 32, 48, 64 and 256 px" \
+            test "$(icotool --list "$work/$name.ico")" = "$(icotool --list icons/toolbridge.ico)"
+    done
+    # A double-click must open no console window: the GUI subsystem. Command prompts
+    # wait only for console programs: the console subsystem for the .com.
+    subsystem=$(bash tests/windows/pe_subsystem.sh "$exe")
+    check "toolbridge.exe is a GUI program (PE subsystem: $subsystem)" test "$subsystem" = gui
+    subsystem=$(bash tests/windows/pe_subsystem.sh "$com")
+    check "toolbridge.com is a console program (PE subsystem: $subsystem)" test "$subsystem" = console
+
+    echo "== End-to-end cases shared with Linux"
+    # Under the UTF-8 code page (Wine takes it from a Unicode-only locale such as Hindi),
+    # where Windows judges a table exactly as Linux does, invalid UTF-8 included.
+    for cases in tests/end_to_end/cases tests/end_to_end/utf8_cases; do
+        if bash tests/end_to_end/run_cases.sh "$cases" env LC_ALL=hi_IN.UTF-8 wine "$com"; then
+            pass "the shared end-to-end cases in $cases"
+        else
+            fail "the shared end-to-end cases in $cases"
+        fi
+    done
+fi
 
 echo "== Command line on Windows"
 # shellcheck source=tests/windows/command-line-tests.sh
@@ -126,9 +134,11 @@ echo "== Dialog mode on Windows"
 # shellcheck source=tests/windows/dialog-tests.sh
 source tests/windows/dialog-tests.sh
 
-echo "== The installer"
-# shellcheck source=tests/windows/installer-tests.sh
-source tests/windows/installer-tests.sh
+if $every_suite; then
+    echo "== The installer"
+    # shellcheck source=tests/windows/installer-tests.sh
+    source tests/windows/installer-tests.sh
+fi
 
 wineserver -w
 trap - EXIT

@@ -164,12 +164,19 @@ echo "-- a silent uninstall"
 temporary_folder=$(winepath -u "$(windows_path_of %TEMP%)" 2>/dev/null)
 temporary_files() { find "$temporary_folder" -mindepth 1 | LC_ALL=C sort; }
 temporary_before=$(temporary_files)
-# uninstall [FOLDER]: the quiet uninstall command of the entry, as a deployment
-# script runs it and waits for it: the uninstaller in place (_?=).
+# uninstall: the uninstall entry's QuietUninstallString, run as a deployment
+# script runs it, waiting for it.
 uninstall() {
-    local folder_w=${1:-$install_dir_w}
+    local command program arguments
+    command=$(reg_value "$uninstall_key" QuietUninstallString) || return 1
+    program=${command#\"}
+    program=${program%%\"*}
+    arguments=${command#\"*\"}
+    # The words before _?=, which takes the rest of the line, spaces and all.
+    read -ra words <<<"${arguments%%_\?=*}"
+    [[ $arguments == *"_?="* ]] && words+=("_?=${arguments#*_\?=}")
     set +e
-    wine "$(winepath -u "$folder_w\\uninstall.exe")" /S "_?=$folder_w" >"$work/uninstall.out" 2>&1
+    wine "$(winepath -u "$program")" "${words[@]}" >"$work/uninstall.out" 2>&1
     status=$?
     set -e
     ((status == 0))
@@ -362,7 +369,7 @@ run_installer /S /ALLOWDOWNGRADE
 check "and with /ALLOWDOWNGRADE it replaces it ($status)" \
     eval '((status == 0)) && value_is "$uninstall_key" "$version" DisplayVersion'
 check "uninstalling from C:\\Tools\\tb leaves C:\\Tools as it was" \
-    eval 'uninstall "C:\\Tools\\tb" && wineserver -w && [[ $(installed_files "$tools") == "LICENSE.txt uninstall.exe " ]]'
+    eval 'uninstall && wineserver -w && [[ $(installed_files "$tools") == "LICENSE.txt uninstall.exe " ]]'
 rm -rf "$tools"
 check "and nothing of toolbridge is left" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'

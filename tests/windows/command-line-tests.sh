@@ -110,7 +110,9 @@ check "the console shows the message with José and ø intact" \
 # !ERRORLEVEL! with /v:on is read after the program ended, as a user typing the
 # two commands one after the other would see it.
 folder=$(case_folder cmd)
-(cd "$folder" && cmake -E tar xf "$root/$zip")
+# The zip's one folder, as "Extract here" makes it, is where the prompt runs.
+(cd "$work" && rm -rf zip-extracted && mkdir zip-extracted && cd zip-extracted &&
+    cmake -E tar xf "$root/$zip" && mv toolbridge-*/* "$folder"/)
 cp "$mixed" "$folder/table.csv"
 printf 'Tool,Description\r\n1,Caf\xe9 drill\r\n' >"$folder/bad.csv"
 for command in "--nogui table.csv library.csv:0" "--nogui missing.csv library2.csv:1" "--nogui table.csv:1"; do

@@ -2,8 +2,11 @@
 # machine that never had toolbridge: a silent install and what it leaves where,
 # the installed programs at work (the command line, and a table given to the
 # program as "Open with" gives it), a silent uninstall that takes back exactly
-# what the install made, and an install over an older version. Sourced by
-# run-windows-tests.sh after dialog-tests.sh, whose drive() and titles it uses.
+# what the install made, an install over an older version, and the installer
+# off that path: other programs' and the user's files where it is pointed, a
+# toolbridge running, a second location, a newer version installed, a folder it
+# cannot write into. Sourced by run-windows-tests.sh after dialog-tests.sh, whose
+# drive() and titles it uses.
 
 version=$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 installer=$root/$build/toolbridge-$version-win64-setup.exe
@@ -66,8 +69,13 @@ snapshot() {
     awk '/^\[/ { keep = /^\[(Software\\\\Classes|Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall|Environment)/ }
          keep && !/^#time=/' "$WINEPREFIX/user.reg" | sed 's/^\(\[.*\]\) [0-9]*$/\1/'
 }
-installed_files() { (cd "$install_dir" && find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '); }
-expected_files=$( (cmake -E tar tf "$zip" | grep -v '/$'; echo uninstall.exe) | LC_ALL=C sort | tr '\n' ' ')
+installed_files() { (cd "${1:-$install_dir}" && find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '); }
+files_beside() { (cd "$1" && find . -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '); }
+# What the zip's folder holds, the uninstaller, and the record of what was installed.
+expected_files=$( (cmake -E tar tf "$zip" | grep -v '/$' | sed 's|^[^/]*/||'
+    printf '%s\n' uninstall.exe installed-files.ini) | LC_ALL=C sort | tr '\n' ' ')
+# The kilobytes of the files in a folder.
+kilobytes_in() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { print int((s + 1023) / 1024) }'; }
 environment_of() { sed -n '/^\[Environment\]/,/^$/p' "$WINEPREFIX/user.reg" | grep -v '^#time='; }
 
 before=$work/installer-before
@@ -89,21 +97,33 @@ shortcut=$start_menu/toolbridge.lnk
 check "a Start-menu shortcut to toolbridge.exe with its icon" \
     eval 'strings "$shortcut" | grep -qxF "$install_dir_w\\toolbridge.exe" &&
           strings -el "$shortcut" | grep -qF "$install_dir_w\\toolbridge.exe"'
-installed_kilobytes=$(find "$install_dir" -type f -printf '%s\n' | awk '{ s += $1 } END { print int(s / 1024) }')
+installed_kilobytes=$(kilobytes_in "$install_dir")
 estimated_kilobytes=$(($(reg_value "$uninstall_key" EstimatedSize)))
-check "the entry in the installed apps: name, version, publisher, icon, uninstall commands" \
+IFS=. read -r version_major version_minor _ <<<"$version"
+check "the entry in the installed apps: name, version, publisher, icon, help, uninstall commands that run in place" \
     eval 'value_is "$uninstall_key" toolbridge DisplayName &&
           value_is "$uninstall_key" "$version" DisplayVersion &&
+          (($(reg_value "$uninstall_key" VersionMajor) == version_major &&
+            $(reg_value "$uninstall_key" VersionMinor) == version_minor)) &&
           value_is "$uninstall_key" "The toolbridge developers" Publisher &&
           value_is "$uninstall_key" "$install_dir_w\\toolbridge.exe,0" DisplayIcon &&
-          value_is "$uninstall_key" "\"$install_dir_w\\uninstall.exe\"" UninstallString &&
-          value_is "$uninstall_key" "\"$install_dir_w\\uninstall.exe\" /S" QuietUninstallString'
+          value_is "$uninstall_key" "$install_dir_w\\toolbridge-guide.txt" HelpLink &&
+          value_is "$uninstall_key" "\"$install_dir_w\\uninstall.exe\" _?=$install_dir_w" UninstallString &&
+          value_is "$uninstall_key" "\"$install_dir_w\\uninstall.exe\" /S _?=$install_dir_w" QuietUninstallString'
+check "and no value of toolbridge's own in it" \
+    eval '! reg_value "$uninstall_key" ProgramsFolderCreated >/dev/null'
 check "and its size: $estimated_kilobytes KB for $installed_kilobytes KB of files" \
     eval '((estimated_kilobytes > 0 && estimated_kilobytes * 10 >= installed_kilobytes * 9 &&
            estimated_kilobytes * 10 <= installed_kilobytes * 11))'
+check "Win+R \"toolbridge\" starts it: an App Paths entry for this user" \
+    eval 'value_is "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\toolbridge.exe" "$install_dir_w\\toolbridge.exe"'
+has_crlf_lines() { ! grep -q $'[^\r]$' "$1" && grep -q $'\r$' "$1"; }
+check "the user guide and the licence are text files that Windows opens, with CR LF line ends" \
+    eval 'has_crlf_lines "$install_dir/toolbridge-guide.txt" && has_crlf_lines "$install_dir/LICENSE.txt"'
 check "\"Open with\" for .csv files: a file type of its own among the choices, and the program" \
     eval 'value_is "HKCU\\Software\\Classes\\.csv\\OpenWithProgids" "" toolbridge.csv &&
           value_is "HKCU\\Software\\Classes\\toolbridge.csv\\shell\\open\\command" "$program_command" &&
+          value_is "HKCU\\Software\\Classes\\toolbridge.csv" "CSV tool table" FriendlyTypeName &&
           value_is "HKCU\\Software\\Classes\\Applications\\toolbridge.exe\\shell\\open\\command" "$program_command" &&
           value_is "HKCU\\Software\\Classes\\Applications\\toolbridge.exe\\SupportedTypes" "" .csv'
 check "the spreadsheet keeps opening .csv files, and its own Open with choice" \
@@ -124,6 +144,15 @@ mkdir -p "$folder/Werkzeug ø"
 cp "$sample_table" "$folder/Werkzeug ø/tabelle.csv"
 given_table=$(winepath -w "$folder/Werkzeug ø/tabelle.csv")
 sample_count=$(($(wc -l <"$sample_library") - 1))
+# The sample table's report as the Linux program gives it: the repeated header and
+# the rows it leaves out are warned about, so the Success box holds the warnings,
+# and the whole report behind its details.
+sample_report=$(
+    "${linux_exe:-$root/build/test/toolbridge}" --check "$sample_table"
+    printf x
+)
+sample_report=${sample_report%x}
+sample_warnings=$(grep '^warning: ' <<<"$sample_report")
 # As Explorer starts it for a table dropped on it or opened with it (the command
 # registered above): the table as its one argument.
 started_with_table() {
@@ -133,7 +162,8 @@ started_with_table() {
         enter "$open_title" \
         offered "$save_title" tabelle-library.csv \
         pick "$save_title" bibliothek \
-        box Success "Converted $sample_count tools to ${given_table%\\*}\\bibliothek.csv"
+        details Success "Converted $sample_count tools to ${given_table%\\*}\\bibliothek.csv"$'\n\n'"$sample_warnings" \
+        "$sample_report"
 }
 check "the installed toolbridge.exe started with a table offers it: Enter alone accepts it," \
     started_with_table
@@ -141,60 +171,217 @@ check "and a bare name typed in the save dialog is the golden library beside the
     cmp -s "$sample_library" "$folder/Werkzeug ø/bibliothek.csv"
 
 echo "-- a silent uninstall"
+temporary_folder=$(winepath -u "$(windows_path_of %TEMP%)" 2>/dev/null)
+temporary_files() { find "$temporary_folder" -mindepth 1 | LC_ALL=C sort; }
+temporary_before=$(temporary_files)
+# uninstall: the uninstall entry's QuietUninstallString, run as a deployment
+# script runs it, waiting for it.
 uninstall() {
+    local command program arguments
+    command=$(reg_value "$uninstall_key" QuietUninstallString) || return 1
+    program=${command#\"}
+    program=${program%%\"*}
+    arguments=${command#\"*\"}
+    # The words before _?=, which takes the rest of the line, spaces and all.
+    read -ra words <<<"${arguments%%_\?=*}"
+    [[ $arguments == *"_?="* ]] && words+=("_?=${arguments#*_\?=}")
     set +e
-    wine "$install_dir/uninstall.exe" /S >/dev/null 2>&1
+    wine "$(winepath -u "$program")" "${words[@]}" >"$work/uninstall.out" 2>&1
     status=$?
     set -e
-    # The uninstaller runs on from a copy of itself in the temporary folder.
-    wineserver -w
     ((status == 0))
 }
-check "the uninstaller, run with /S, ends with status 0" uninstall
+# What the awaited quiet uninstall left at once, before the uninstaller's own
+# file goes once it has ended.
+left_at_once() { installed_files; }
+check "the quiet uninstall command of the entry ends with status 0" uninstall
+check "when it returns, every file but the uninstaller itself is gone, and the entry ($(left_at_once))" \
+    eval '[[ $(left_at_once) == "uninstall.exe " ]] && no_key "$uninstall_key"'
+wineserver -w
 check "no file, folder, shortcut or key of toolbridge is left, and nothing else changed" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
+check "and no copy of the uninstaller is left in %TEMP%" \
+    eval '[[ $(temporary_files) == "$temporary_before" ]]'
+
+# make_installer VERSION [EXTRA-FILE]: the same installer as another version, with
+# one more file when given; prints its path.
+make_installer() {
+    local other_payload=$work/payload-$1 output=$work/toolbridge-$1-win64-setup.exe
+    rm -rf "$other_payload"
+    mkdir -p "$other_payload"
+    if [[ -n ${2:-} ]]; then
+        awk -v extra="!insertmacro \${PAYLOAD_FILE} \"$(basename "$2")\" \"\" \"$2\"" \
+            '/^!macroend/ && !done { print extra; done = 1 } { print }' \
+            "$root/$build/installer/payload.nsh" >"$other_payload/payload.nsh"
+    else
+        cp "$root/$build/installer/payload.nsh" "$other_payload/payload.nsh"
+    fi
+    makensis -V1 -NOCD -DVERSION="$1" -DVERSION4="$1.0" -DPAYLOAD="$other_payload" \
+        -DICON="$root/icons/toolbridge.ico" -DOUTFILE="$output" \
+        "$root/packaging/windows/toolbridge.nsi" >&2
+    echo "$output"
+}
+# run_installer [INSTALLER] ARGUMENTS...: its status in $status, its standard
+# error in $work/installer.err.
+run_installer() {
+    local program=$installer
+    [[ $1 == *.exe ]] && program=$1 && shift
+    set +e
+    wine "$program" "$@" >/dev/null 2>"$work/installer.err"
+    status=$?
+    set -e
+    # While a test keeps toolbridge running, Wine does not end.
+    [[ -n ${program_job:-} ]] || wineserver -w
+}
+said() { tr -d '\r' <"$work/installer.err" | grep -v '^wine: ' | head -n 3; }
+entry_count() {
+    wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+        tr -d '\r' | grep -c 'DisplayName    REG_SZ    toolbridge$' || true
+}
 
 echo "-- an install over an older version"
 # The same installer as an older version that had one more file: the newer one
 # must leave one version, without that file.
-old_payload=$work/old-payload
-rm -rf "$old_payload"
-mkdir -p "$old_payload"
-printf 'notes of 0.9\r\n' >"$old_payload/old-notes.txt"
-{
-    cat "$root/$build/installer/payload-install.nsh"
-    printf 'SetOutPath "$INSTDIR"\nFile "%s"\n' "$old_payload/old-notes.txt"
-} >"$old_payload/payload-install.nsh"
-{
-    printf 'Delete "$INSTDIR\\old-notes.txt"\n'
-    cat "$root/$build/installer/payload-uninstall.nsh"
-} >"$old_payload/payload-uninstall.nsh"
-old_installer=$work/toolbridge-0.9.0-win64-setup.exe
-makensis -V1 -NOCD -DVERSION=0.9.0 -DVERSION4=0.9.0.0 -DPAYLOAD="$old_payload" \
-    -DICON="$root/icons/toolbridge.ico" -DOUTFILE="$old_installer" \
-    "$root/packaging/windows/toolbridge.nsi"
-wine "$old_installer" /S >/dev/null 2>&1
-wineserver -w
+printf 'notes of 0.9\r\n' >"$work/old-notes.txt"
+old_installer=$(make_installer 0.9.0 "$work/old-notes.txt")
+run_installer "$old_installer" /S
 check "the older version installs (0.9.0, with its own file)" \
     eval 'value_is "$uninstall_key" 0.9.0 DisplayVersion && [[ -f $install_dir/old-notes.txt ]]'
-wine "$installer" /S >/dev/null 2>&1
-wineserver -w
-entries=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
-    tr -d '\r' | grep -c 'DisplayName    REG_SZ    toolbridge$' || true)
-check "installing $version over it leaves one version: one entry ($entries), $version, its files alone, one shortcut" \
-    eval '((entries == 1)) && value_is "$uninstall_key" "$version" DisplayVersion &&
+
+# Where the new files cannot be written (a file in the way of the folder they are
+# written into first, standing in for a full disk or a folder without rights;
+# root, who runs the tests, ignores file modes), the install stops before it
+# removes anything.
+: >"$install_dir/~toolbridge-setup.tmp"
+run_installer /S
+rm "$install_dir/~toolbridge-setup.tmp"
+check "where it cannot write its files it stops with status 6 ($status): $(said)" \
+    eval '((status == 6))'
+check "and leaves the older version whole and registered" \
+    eval 'value_is "$uninstall_key" 0.9.0 DisplayVersion && [[ -f $install_dir/old-notes.txt ]] &&
+          [[ $(installed_files) == *"toolbridge.exe "* && $(installed_files) == *"uninstall.exe "* ]]'
+
+run_installer /S
+check "installing $version over it leaves one version: one entry ($(entry_count)), $version, its files alone, one shortcut" \
+    eval '(($(entry_count) == 1)) && value_is "$uninstall_key" "$version" DisplayVersion &&
           [[ $(installed_files) == "$expected_files" ]] &&
           [[ $(find "$start_menu" -iname "*toolbridge*" | wc -l) == 1 ]]'
 check "the upgraded toolbridge.com converts the sample table" \
     eval 'run_in "$folder" wine "$install_dir/toolbridge.com" --nogui "$(winepath -w "$sample_table")" again.csv &&
           ((status == 0)) && cmp -s "$sample_library" "$folder/again.csv"'
+
+echo "-- toolbridge running"
+# start_program PATH: toolbridge.exe showing its open dialog, until stop_program.
+start_program() {
+    wine "$1" >/dev/null 2>&1 &
+    program_job=$!
+    local wait
+    for ((wait = 0; wait < 100; wait++)); do
+        pgrep -f "toolbridge.exe" >/dev/null && break
+        sleep 0.1
+    done
+    sleep 1
+}
+stop_program() {
+    wine taskkill /f /im toolbridge.exe >/dev/null 2>&1 || true
+    wait "$program_job" 2>/dev/null || true
+    program_job=
+    wineserver -w
+}
+installed_state() { snapshot; installed_files; }
+state_before=$(installed_state)
+start_program "$install_dir/toolbridge.exe"
+run_installer /S
+install_status=$status
+install_said=$(said)
+set +e
+wine "$install_dir/uninstall.exe" /S "_?=$install_dir_w" >/dev/null 2>"$work/installer.err"
+status=$?
+set -e
+stop_program
+check "installing while toolbridge runs ends with status 3 ($install_status), saying why: $install_said" \
+    eval '((install_status == 3)) && [[ $install_said == "toolbridge is running from $install_dir_w"* ]]'
+check "uninstalling while it runs ends with status 3 ($status), saying why" \
+    eval '((status == 3)) && [[ $(said) == "toolbridge is running from $install_dir_w"* ]]'
+check "and neither changes anything" eval '[[ $(installed_state) == "$state_before" ]]'
+
+echo "-- files that are not toolbridge's"
+printf 'my own notes\r\n' >"$install_dir/toolbridge-guide.txt"
 printf 'mine\r\n' >"$install_dir/mine.csv"
-check "uninstalling it keeps a file the user saved in its folder" \
-    eval 'uninstall && [[ $(installed_files) == "mine.csv " ]]'
-# The folders stay only while the user's file is in them.
+state_before=$(installed_state)
+run_installer /S
+check "a file of toolbridge's that the user changed is not replaced silently: status 4 ($status): $(said)" \
+    eval '((status == 4)) && [[ $(installed_state) == "$state_before" ]]'
+check "uninstalling keeps that file and a file the user saved in the folder, and removes the rest" \
+    eval 'uninstall && wineserver -w && [[ $(installed_files) == "mine.csv toolbridge-guide.txt " ]] &&
+          no_key "$uninstall_key"'
+# The folders stay only while the user's files are in them.
 rm -rf "$install_dir"
 rmdir "$(dirname "$install_dir")"
 check "and takes back everything else" \
+    eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
+
+# Another product's folder, with its own NSIS uninstaller, which records being run.
+tools=$WINEPREFIX/drive_c/Tools
+mkdir -p "$tools"
+cat >"$work/other-product.nsi" <<'EOF'
+Unicode true
+Target amd64-unicode
+SilentInstall silent
+OutFile "${OUTFILE}"
+Section
+    FileOpen $0 "$EXEDIR\uninstall-was-run.txt" w
+    FileClose $0
+SectionEnd
+EOF
+makensis -V1 -DOUTFILE="$tools/uninstall.exe" "$work/other-product.nsi"
+printf 'their readme\r\n' >"$tools/LICENSE.txt"
+cp "$tools/uninstall.exe" "$work/other-uninstall.exe"
+run_installer /S '/D=C:\Tools'
+check "pointed at another program's folder (/D=C:\\Tools) it installs into C:\\Tools\\toolbridge ($status)" \
+    eval '((status == 0)) && [[ $(installed_files "$tools/toolbridge") == "$expected_files" ]] &&
+          value_is "$uninstall_key" "C:\\Tools\\toolbridge" InstallLocation'
+check "and never runs that program's uninstall.exe, nor touches its files" \
+    eval '[[ ! -e $tools/uninstall-was-run.txt ]] && cmp -s "$tools/uninstall.exe" "$work/other-uninstall.exe" &&
+          [[ $(files_beside "$tools") == "LICENSE.txt uninstall.exe " ]]'
+estimated_kilobytes=$(($(reg_value "$uninstall_key" EstimatedSize)))
+check "the size in the entry counts its own files only ($estimated_kilobytes KB)" \
+    eval '(($(kilobytes_in "$tools/toolbridge") - estimated_kilobytes <= 1 &&
+           estimated_kilobytes <= $(kilobytes_in "$tools/toolbridge")))'
+
+echo "-- a second location"
+run_installer /S '/D=C:\Tools\tb'
+check "installing into C:\\Tools\\tb moves the install: one copy, one entry ($(entry_count)) pointing there" \
+    eval '((status == 0)) && [[ ! -e $tools/toolbridge ]] && (($(entry_count) == 1)) &&
+          value_is "$uninstall_key" "C:\\Tools\\tb" InstallLocation &&
+          [[ $(installed_files "$tools/tb") == "$expected_files" ]] &&
+          strings -el "$shortcut" | grep -qF "C:\\Tools\\tb\\toolbridge.exe"'
+check "and the other program's files are still there" \
+    eval '[[ $(files_beside "$tools") == "LICENSE.txt uninstall.exe " ]]'
+# An uninstaller left where the entry does not point leaves the registration alone.
+mkdir -p "$tools/stale"
+cp "$tools/tb/uninstall.exe" "$tools/stale/uninstall.exe"
+set +e
+wine "$tools/stale/uninstall.exe" /S '_?=C:\Tools\stale' >/dev/null 2>&1
+set -e
+wineserver -w
+check "an uninstaller in another folder leaves the registered install's entry and shortcut" \
+    eval 'value_is "$uninstall_key" "C:\\Tools\\tb" InstallLocation && [[ -f $shortcut ]]'
+rm -rf "$tools/stale"
+
+echo "-- a newer version installed"
+newer_installer=$(make_installer 9.0.0)
+run_installer "$newer_installer" /S
+run_installer /S
+check "over a newer version the silent install ends with status 5 ($status), saying why: $(said)" \
+    eval '((status == 5)) && value_is "$uninstall_key" 9.0.0 DisplayVersion'
+run_installer /S /ALLOWDOWNGRADE
+check "and with /ALLOWDOWNGRADE it replaces it ($status)" \
+    eval '((status == 0)) && value_is "$uninstall_key" "$version" DisplayVersion'
+check "uninstalling from C:\\Tools\\tb leaves C:\\Tools as it was" \
+    eval 'uninstall && wineserver -w && [[ $(installed_files "$tools") == "LICENSE.txt uninstall.exe " ]]'
+rm -rf "$tools"
+check "and nothing of toolbridge is left" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
 
 wineserver -w

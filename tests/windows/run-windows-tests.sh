@@ -88,14 +88,22 @@ case_folder() {
 }
 
 zip=$build/toolbridge-$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip
+# TOOLBRIDGE_WINDOWS_SUITE=dialogs runs the command line and dialog suites alone,
+# TOOLBRIDGE_WINDOWS_ONLY_INSTALLER=1 the package checks and the installer alone, for
+# working on either; a run without them runs everything.
 every_suite=true
 [[ ${TOOLBRIDGE_WINDOWS_SUITE:-} == dialogs ]] && every_suite=false
+only_installer=false
+[[ -n ${TOOLBRIDGE_WINDOWS_ONLY_INSTALLER:-} ]] && only_installer=true
 
 if $every_suite; then
     echo "== The package"
-    zip_expected=$( (printf '%s\n' LICENSE README.md toolbridge.com toolbridge.exe; git ls-files docs/screenshots) |
+    # One folder, so that "Extract here" makes no mess: the programs, the user guide
+    # and the licence.
+    zip_folder=toolbridge-$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    zip_expected=$(printf "$zip_folder/%s\\n" LICENSE.txt toolbridge-guide.txt toolbridge.com toolbridge.exe |
         LC_ALL=C sort | tr '\n' ' ')
-    check "the package $zip holds toolbridge.exe, toolbridge.com, README.md with its pictures and LICENSE" \
+    check "the package $zip holds one folder $zip_folder: toolbridge.exe, toolbridge.com, the user guide and LICENSE.txt" \
         test "$(cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')" = "$zip_expected"
     for program in "$exe" "$com"; do
         name=$(basename "$program")
@@ -113,7 +121,9 @@ if $every_suite; then
     check "toolbridge.exe is a GUI program (PE subsystem: $subsystem)" test "$subsystem" = gui
     subsystem=$(bash tests/windows/pe_subsystem.sh "$com")
     check "toolbridge.com is a console program (PE subsystem: $subsystem)" test "$subsystem" = console
+fi
 
+if $every_suite && ! $only_installer; then
     echo "== End-to-end cases shared with Linux"
     # Under the UTF-8 code page (Wine takes it from a Unicode-only locale such as Hindi),
     # where Windows judges a table exactly as Linux does, invalid UTF-8 included.
@@ -126,18 +136,29 @@ if $every_suite; then
     done
 fi
 
-echo "== Command line on Windows"
-# shellcheck source=tests/windows/command-line-tests.sh
-source tests/windows/command-line-tests.sh
+if ! $only_installer; then
+    echo "== Command line on Windows"
+    # shellcheck source=tests/windows/command-line-tests.sh
+    source tests/windows/command-line-tests.sh
 
-echo "== Dialog mode on Windows"
-# shellcheck source=tests/windows/dialog-tests.sh
-source tests/windows/dialog-tests.sh
+    echo "== Dialog mode on Windows"
+    # shellcheck source=tests/windows/dialog-tests.sh
+    source tests/windows/dialog-tests.sh
+else
+    open_title="Select Input PathPilot CSV"
+    save_title="Save Output Fusion CSV"
+    # shellcheck source=tests/windows/command-line-tests.sh
+    eval "$(sed -n '/^run_in() {/,/^}/p' tests/windows/command-line-tests.sh)"
+    # shellcheck source=tests/windows/dialog-tests.sh
+    eval "$(sed -n '/^drive() {/,/^}/p' tests/windows/dialog-tests.sh)"
+fi
 
 if $every_suite; then
     echo "== The installer"
+    installer_start=$SECONDS
     # shellcheck source=tests/windows/installer-tests.sh
     source tests/windows/installer-tests.sh
+    echo "installer tests: $((SECONDS - installer_start)) s"
 fi
 
 wineserver -w

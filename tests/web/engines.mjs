@@ -36,10 +36,25 @@ export const window_size = {width: 960, height: 720};
 
 // The program itself, not Debian's wrapper script, which adds Google's API keys and
 // remote extensions: both make the browser call home.
-const chromium_binary = '/usr/lib/chromium/chromium';
+export const chromium_binary = '/usr/lib/chromium/chromium';
 const firefox_binary = '/usr/bin/firefox-esr';
 const webkit_driver_binary = '/usr/bin/WebKitWebDriver';
 const minibrowser_binary = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// Chromium's switches for the tests: no sandbox (the tests run as root on CI), and
+// none of the background services that would call home.
+export const chromium_args = [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--disable-domain-reliability',
+    '--no-pings',
+    '--disable-features=NetworkTimeServiceQuerying,OptimizationHints,MediaRouter,Translate',
+];
 
 // Firefox takes up to 15 s to start on a busy 2-core machine.
 const launch_timeout_ms = 90000;
@@ -67,18 +82,7 @@ async function launch_chromium(proxy_address, download_dir) {
         headless: true,
         defaultViewport: window_size,
         // puppeteer gives the browser a fresh profile of its own.
-        args: [
-            '--no-sandbox', // the tests run as root on CI
-            '--disable-gpu',
-            '--disable-quic',
-            '--no-first-run',
-            '--disable-background-networking',
-            '--disable-component-update',
-            '--disable-sync',
-            '--disable-domain-reliability',
-            '--no-pings',
-            '--disable-features=NetworkTimeServiceQuerying,OptimizationHints,MediaRouter,Translate',
-        ],
+        args: chromium_args,
     });
     // Chromium still fetches components on demand and checks for a signed-in account
     // from its own profile; the page gets a context of its own whose traffic, and only

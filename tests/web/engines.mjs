@@ -15,6 +15,9 @@
 //   press(key)            a real key press ('Tab', 'Enter') on the focused element
 //   choose_after(action, path)  answers the file chooser that action opens, or null
 //                         where the driver cannot (WebKit: MiniBrowser's own dialog)
+//   drop_files(paths)     drops files or folders from the disk onto the page as the
+//                         browser's own drag and drop does, or null where the driver
+//                         cannot (only Chromium's DevTools protocol can)
 //   close()
 //
 // Chromium and Firefox ESR run under puppeteer-core (Chromium over its DevTools
@@ -161,6 +164,7 @@ async function puppeteer_engine(name, browser, download_dir, context = browser.d
         // WebDriver BiDi has neither the accessibility tree nor emulated media yet.
         engine.accessible_names = null;
         engine.color_scheme = null;
+        engine.drop_files = null;
     }
     return engine;
 }
@@ -204,6 +208,20 @@ function puppeteer_page_engine(name, browser, download_dir, page, page_requests)
             };
             walk(await page.accessibility.snapshot({interestingOnly: true}));
             return names;
+        },
+        // Drags files or folders from the disk onto the middle of the page and drops
+        // them, through the browser's own drag and drop (DevTools protocol only).
+        async drop_files(paths) {
+            const session = await page.createCDPSession();
+            try {
+                const data = {items: [], files: paths, dragOperationsMask: 1};
+                const at = {x: window_size.width / 2, y: window_size.height / 2};
+                for (const type of ['dragEnter', 'dragOver', 'drop']) {
+                    await session.send('Input.dispatchDragEvent', {type, ...at, data});
+                }
+            } finally {
+                await session.detach();
+            }
         },
         async color_scheme(scheme) {
             await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
@@ -291,6 +309,7 @@ async function launch_webkit(proxy_address, download_dir) {
         },
         choose_after: null,
         set_viewport: null,
+        drop_files: null,
         accessible_names: null,
         color_scheme: null,
         // WebKitWebDriver has no network log; the recorder and the page's resource

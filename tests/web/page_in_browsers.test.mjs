@@ -863,6 +863,11 @@ for (const engine_name of engines) {
             assert.ok(shown.closed, 'the whole report starts closed');
             if (engine_name !== 'chromium') return; // one engine shows the rows
             await engine.click('#report-details summary');
+            // The rows are made on the toggle event, which follows the click as a task
+            // of its own.
+            await wait_until(engine, 'the report shows its rows', () =>
+                document.querySelector('#report-details table')?.tBodies[0]?.rows.length > 0,
+            );
             const table = await engine.run(() => {
                 const element = document.querySelector('#report-details table');
                 return {

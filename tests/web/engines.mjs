@@ -15,6 +15,9 @@
 //   press(key)            a real key press ('Tab', 'Enter') on the focused element
 //   choose_after(action, path)  answers the file chooser that action opens, or null
 //                         where the driver cannot (WebKit: MiniBrowser's own dialog)
+//   drop_files(paths)     drops files or folders from the disk onto the page as the
+//                         browser's own drag and drop does, or null where the driver
+//                         cannot (only Chromium's DevTools protocol can)
 //   close()
 //
 // Chromium and Firefox ESR run under puppeteer-core (Chromium over its DevTools
@@ -36,10 +39,25 @@ export const window_size = {width: 960, height: 720};
 
 // The program itself, not Debian's wrapper script, which adds Google's API keys and
 // remote extensions: both make the browser call home.
-const chromium_binary = '/usr/lib/chromium/chromium';
+export const chromium_binary = '/usr/lib/chromium/chromium';
 const firefox_binary = '/usr/bin/firefox-esr';
 const webkit_driver_binary = '/usr/bin/WebKitWebDriver';
 const minibrowser_binary = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// Chromium's switches for the tests: no sandbox (the tests run as root on CI), and
+// none of the background services that would call home.
+export const chromium_args = [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--disable-domain-reliability',
+    '--no-pings',
+    '--disable-features=NetworkTimeServiceQuerying,OptimizationHints,MediaRouter,Translate',
+];
 
 // Firefox takes up to 15 s to start on a busy 2-core machine.
 const launch_timeout_ms = 90000;
@@ -67,18 +85,7 @@ async function launch_chromium(proxy_address, download_dir) {
         headless: true,
         defaultViewport: window_size,
         // puppeteer gives the browser a fresh profile of its own.
-        args: [
-            '--no-sandbox', // the tests run as root on CI
-            '--disable-gpu',
-            '--disable-quic',
-            '--no-first-run',
-            '--disable-background-networking',
-            '--disable-component-update',
-            '--disable-sync',
-            '--disable-domain-reliability',
-            '--no-pings',
-            '--disable-features=NetworkTimeServiceQuerying,OptimizationHints,MediaRouter,Translate',
-        ],
+        args: chromium_args,
     });
     // Chromium still fetches components on demand and checks for a signed-in account
     // from its own profile; the page gets a context of its own whose traffic, and only
@@ -157,6 +164,7 @@ async function puppeteer_engine(name, browser, download_dir, context = browser.d
         // WebDriver BiDi has neither the accessibility tree nor emulated media yet.
         engine.accessible_names = null;
         engine.color_scheme = null;
+        engine.drop_files = null;
     }
     return engine;
 }
@@ -200,6 +208,20 @@ function puppeteer_page_engine(name, browser, download_dir, page, page_requests)
             };
             walk(await page.accessibility.snapshot({interestingOnly: true}));
             return names;
+        },
+        // Drags files or folders from the disk onto the middle of the page and drops
+        // them, through the browser's own drag and drop (DevTools protocol only).
+        async drop_files(paths) {
+            const session = await page.createCDPSession();
+            try {
+                const data = {items: [], files: paths, dragOperationsMask: 1};
+                const at = {x: window_size.width / 2, y: window_size.height / 2};
+                for (const type of ['dragEnter', 'dragOver', 'drop']) {
+                    await session.send('Input.dispatchDragEvent', {type, ...at, data});
+                }
+            } finally {
+                await session.detach();
+            }
         },
         async color_scheme(scheme) {
             await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
@@ -287,6 +309,7 @@ async function launch_webkit(proxy_address, download_dir) {
         },
         choose_after: null,
         set_viewport: null,
+        drop_files: null,
         accessible_names: null,
         color_scheme: null,
         // WebKitWebDriver has no network log; the recorder and the page's resource

@@ -239,9 +239,17 @@ function install_save_picker(handle_name, outcome) {
     const released = new Promise((resolve) => (release = resolve));
     window.toolbridge_release_save = release;
     const slowly = () => (outcome === 'slow' ? released : Promise.resolve());
+    // As Chromium's, the picker refuses to open while it is open already.
+    let showing = false;
     window.showSaveFilePicker = async (options) => {
         record.calls.push(JSON.parse(JSON.stringify(options ?? null)));
-        await slowly();
+        if (showing) throw new DOMException('File picker already active.', 'NotAllowedError');
+        showing = true;
+        try {
+            await slowly();
+        } finally {
+            showing = false;
+        }
         if (outcome === 'cancel') throw new DOMException('The user aborted a request.', 'AbortError');
         return {
             kind: 'file',
@@ -602,11 +610,16 @@ for (const engine_name of engines) {
                 refuses: true,
                 status: `Saving ${sample_tools} tools from tool_table.csv\u2026`,
             });
+            // A second click while the dialog is open: Chromium's picker would refuse
+            // to open again, and the page would report that as an error.
             await engine.click('#save-library');
+            await new Promise((resolve) => setTimeout(resolve, 300));
+            let state = await engine.run(page_state);
+            assert.equal(state.alert, '', 'a second click shows no error');
+            assert.equal((await engine.run(picker_record)).calls.length, 1, 'a second click opens no second picker');
             await engine.choose_file(one_tool_table);
             await new Promise((resolve) => setTimeout(resolve, 500));
-            let state = await engine.run(page_state);
-            assert.equal(state.alert, '', 'a second click opens no second picker');
+            state = await engine.run(page_state);
             assert.ok(!state.status.includes('Converted'), `nothing is saved yet, but the status says "${state.status}"`);
             await engine.run(() => window.toolbridge_release_save());
             const expected = `${saved_status('slow.csv')}\n${count_status(one_tool_table)}`;
@@ -672,6 +685,39 @@ for (const engine_name of engines) {
             assert.equal(state.save_disabled, true);
         });
 
+        // Dropped from the disk through the browser's own drag and drop, after a table
+        // that converted: the folder or the pair replaces it, and nothing is saved.
+        const dropped_from_disk = [
+            {
+                what: 'a folder is dropped',
+                paths: () => [path.dirname(report_table)],
+                alert: 'Error during conversion: cannot read report: it is a folder',
+                help: 'This is a folder: open it and choose, or drop, the tool table inside.',
+            },
+            {
+                what: 'two tables are dropped',
+                paths: () => [sample_table, one_tool_table],
+                alert: '2 files were dropped at once; nothing was converted.',
+                help: 'Convert one table at a time: choose or drop just the tool table.',
+            },
+        ];
+        for (const dropped of dropped_from_disk) {
+            it(`says what to do when ${dropped.what} from the disk, and saves nothing`, async (context) => {
+                if (!engine.drop_files) return context.skip('the driver cannot drop files from the disk');
+                fs.rmSync(path.join(engine.download_dir, sample_library_name), {force: true});
+                const good = await choose(sample_table, {picker: {handle_name: 'never.csv'}});
+                assert.equal(good.save_disabled, false);
+                await engine.drop_files(dropped.paths());
+                await wait_until(engine, `the page judged ${dropped.what}`, () => document.getElementById('alert').textContent !== '');
+                const state = await engine.run(page_state);
+                assert.equal(state.alert, dropped.alert);
+                assert.equal(state.help, dropped.help);
+                assert.equal(state.status, '', 'the table before is no longer offered');
+                assert.equal(state.save_disabled, true);
+                await assert_saves_nothing();
+            });
+        }
+
         it('isolates a file name from the text around it', async () => {
             await choose(reversing_table, {picker: {handle_name: 'evil\u202Elib.csv'}});
             await engine.click('#save-library');
@@ -726,7 +772,7 @@ for (const engine_name of engines) {
             await engine.run(install_save_picker, 'large.csv', 'save');
             await engine.run(() => {
                 // The longest gap between two ticks of the page's own thread.
-                const beat = {last: performance.now(), longest: 0, progress_seen: false};
+                const beat = {started: performance.now(), last: performance.now(), longest: 0, progress_seen: false};
                 window.toolbridge_heartbeat = beat;
                 const tick = () => {
                     const now = performance.now();
@@ -740,13 +786,18 @@ for (const engine_name of engines) {
             await wait_until(engine, 'the large table converted', () => !document.getElementById('save-library').disabled);
             const beat = await engine.run(() => {
                 clearInterval(window.toolbridge_heartbeat.timer);
-                return window.toolbridge_heartbeat;
+                return {...window.toolbridge_heartbeat, elapsed: performance.now() - window.toolbridge_heartbeat.started};
             });
+            // Converting on the page's own thread stalls it for nearly the whole time
+            // from choosing to the save being offered, however fast the machine; a
+            // worker leaves it ticking. The bound allows for a shared, busy machine:
+            // the 250 ms figure is the benchmark's to measure, not a test's.
+            const bound = Math.min(1000, beat.elapsed / 2);
+            assert.ok(
+                beat.longest < bound,
+                `the page stalled for ${Math.round(beat.longest)} ms of ${Math.round(beat.elapsed)} ms (bound ${Math.round(bound)} ms)`,
+            );
             assert.ok(beat.progress_seen, 'a progress bar showed');
-            // Converting on the page's own thread stalls it for the whole conversion,
-            // seconds; a worker leaves it ticking. The bound allows for a shared,
-            // busy machine: the 250 ms figure is a measurement, not a test.
-            assert.ok(beat.longest < 1000, `the page stalled for ${Math.round(beat.longest)} ms`);
         });
 
         it('refuses a table too large for a browser at once, naming its size', async () => {
@@ -812,6 +863,11 @@ for (const engine_name of engines) {
             assert.ok(shown.closed, 'the whole report starts closed');
             if (engine_name !== 'chromium') return; // one engine shows the rows
             await engine.click('#report-details summary');
+            // The rows are made on the toggle event, which follows the click as a task
+            // of its own.
+            await wait_until(engine, 'the report shows its rows', () =>
+                document.querySelector('#report-details table')?.tBodies[0]?.rows.length > 0,
+            );
             const table = await engine.run(() => {
                 const element = document.querySelector('#report-details table');
                 return {

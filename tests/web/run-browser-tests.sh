@@ -1,7 +1,8 @@
 #!/bin/bash
 # Drives the page in three browser engines, headless, from file:// as a user opens
 # it: Chromium, Firefox ESR and WebKit (Safari's engine, through WebKitWebDriver and
-# its MiniBrowser). The drivers come from tests/web/package-lock.json, which
+# its MiniBrowser), and Chromium once more with a window and its real save dialog,
+# answered through xdotool. The drivers come from tests/web/package-lock.json, which
 # scripts/setup-debian.sh installs.
 #
 #   run-browser-tests.sh [PAGE [NATIVE_PROGRAM]]
@@ -30,6 +31,7 @@ fi
 
 export TOOLBRIDGE_PAGE=$page TOOLBRIDGE_NATIVE=$native
 # WebKit needs an X display even when nothing is watching; Xvfb gives it one, large
-# enough for the fixed window size of the tests.
+# enough for the fixed window size of the tests. The test of Chromium's real save
+# dialog starts an X server of its own, where nothing else takes its keys.
 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    node --test --test-timeout=900000 tests/web/page_in_browsers.test.mjs </dev/null
+    node --test --test-timeout=900000 tests/web/page_in_browsers.test.mjs tests/web/real_save_dialog.test.mjs </dev/null

@@ -241,10 +241,17 @@
         const reader = file.stream().getReader();
         const large = file.size >= progressFrom;
         let at = 0;
+        let lastPause = performance.now();
         for (;;) {
             const { done, value } = await reader.read();
             if (done) {
                 break;
+            }
+            // Pieces the browser has read ahead come back without a pause between
+            // them, which would hold the page's thread for as long as they take.
+            if (performance.now() - lastPause > 50) {
+                await new Promise((resolve) => setTimeout(resolve, 0));
+                lastPause = performance.now();
             }
             if (ticket !== latestTable) {
                 reader.cancel();

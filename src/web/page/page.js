@@ -27,7 +27,7 @@
     // table (short rows become long ones), and the conversion holds both, so a table
     // past this size would run out of memory only after a long wait.
     // A dense table of 56 MiB converted in 2.1 GB under node; one of 64 MiB ran out.
-    const largestTable = 56 * 1000 * 1000;
+    const largestTable = 56 * 1024 * 1024;
     // Below this, reading and converting take too little time for a progress bar.
     const progressFrom = 2 * 1024 * 1024;
     // The library is written in pieces of this size, so no second copy is made.

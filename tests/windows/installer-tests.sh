@@ -9,7 +9,9 @@
 # drive() and titles it uses.
 
 version=$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-installer=$root/$build/toolbridge-$version-win64-setup.exe
+# TOOLBRIDGE_INSTALLER runs these cases against another installer, such as one built
+# from an earlier commit, to see which of its faults they catch.
+installer=${TOOLBRIDGE_INSTALLER:-$root/$build/toolbridge-$version-win64-setup.exe}
 sample_table=$root/tests/end_to_end/cases/sample_table/table.csv
 sample_library=$root/tests/end_to_end/cases/sample_table/expected.csv
 check "the package target builds the installer $(basename "$installer") beside the zip" \
@@ -83,10 +85,7 @@ snapshot >"$before"
 environment_before=$(environment_of)
 
 echo "-- a silent install"
-set +e
-wine "$installer" /S >/dev/null 2>&1
-status=$?
-set -e
+within_a_minute wine "$installer" /S >/dev/null 2>&1
 wineserver -w
 check "the installer, run with /S, ends with status 0 ($status)" test "$status" -eq 0
 check "it installs under %LOCALAPPDATA%\\Programs\\toolbridge what the zip holds, and its uninstaller" \
@@ -185,10 +184,7 @@ uninstall() {
     # The words before _?=, which takes the rest of the line, spaces and all.
     read -ra words <<<"${arguments%%_\?=*}"
     [[ $arguments == *"_?="* ]] && words+=("_?=${arguments#*_\?=}")
-    set +e
-    wine "$(winepath -u "$program")" "${words[@]}" >"$work/uninstall.out" 2>&1
-    status=$?
-    set -e
+    within_a_minute wine "$(winepath -u "$program")" "${words[@]}" >"$work/uninstall.out" 2>&1
     ((status == 0))
 }
 # What the awaited quiet uninstall left at once, before the uninstaller's own
@@ -221,15 +217,25 @@ make_installer() {
         "$root/packaging/windows/toolbridge.nsi" >&2
     echo "$output"
 }
+# within_a_minute COMMAND...: its status in $status; an installer or uninstaller
+# that waits on a box nobody sees (an error under /S) is ended after a minute,
+# with everything Wine runs in this prefix, as status 124.
+within_a_minute() {
+    set +e
+    timeout 60 "$@"
+    status=$?
+    set -e
+    if ((status == 124)); then
+        wineserver -k 2>/dev/null || true
+        wineserver -w
+    fi
+}
 # run_installer [INSTALLER] ARGUMENTS...: its status in $status, its standard
 # error in $work/installer.err.
 run_installer() {
     local program=$installer
     [[ $1 == *.exe ]] && program=$1 && shift
-    set +e
-    wine "$program" "$@" >/dev/null 2>"$work/installer.err"
-    status=$?
-    set -e
+    within_a_minute wine "$program" "$@" >/dev/null 2>"$work/installer.err"
     # While a test keeps toolbridge running, Wine does not end.
     [[ -n ${program_job:-} ]] || wineserver -w
 }
@@ -294,10 +300,7 @@ start_program "$install_dir/toolbridge.exe"
 run_installer /S
 install_status=$status
 install_said=$(said)
-set +e
-wine "$install_dir/uninstall.exe" /S "_?=$install_dir_w" >/dev/null 2>"$work/installer.err"
-status=$?
-set -e
+within_a_minute wine "$install_dir/uninstall.exe" /S "_?=$install_dir_w" >/dev/null 2>"$work/installer.err"
 stop_program
 check "installing while toolbridge runs ends with status 3 ($install_status), saying why: $install_said" \
     eval '((install_status == 3)) && [[ $install_said == "toolbridge is running from $install_dir_w"* ]]'
@@ -317,7 +320,7 @@ check "uninstalling keeps that file and a file the user saved in the folder, and
           no_key "$uninstall_key"'
 # The folders stay only while the user's files are in them.
 rm -rf "$install_dir"
-rmdir "$(dirname "$install_dir")"
+rmdir "$(dirname "$install_dir")" 2>/dev/null || true
 check "and takes back everything else" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
 
@@ -335,15 +338,22 @@ Section
 SectionEnd
 EOF
 makensis -V1 -DOUTFILE="$tools/uninstall.exe" "$work/other-product.nsi"
-printf 'their readme\r\n' >"$tools/LICENSE.txt"
-cp "$tools/uninstall.exe" "$work/other-uninstall.exe"
+printf 'their licence\r\n' >"$tools/LICENSE.txt"
+# And, as on a desktop, the user's own files of names that installers ship.
+printf '# my notes\r\n' >"$tools/README.md"
+printf 'my licence\r\n' >"$tools/LICENSE"
+tools_files="LICENSE LICENSE.txt README.md uninstall.exe "
+cp -r "$tools" "$work/tools-before"
+tools_untouched() {
+    [[ $(files_beside "$tools") == "$tools_files" ]] &&
+        diff -r -x '*toolbridge*' -x tb "$work/tools-before" "$tools" >/dev/null
+}
 run_installer /S '/D=C:\Tools'
 check "pointed at another program's folder (/D=C:\\Tools) it installs into C:\\Tools\\toolbridge ($status)" \
     eval '((status == 0)) && [[ $(installed_files "$tools/toolbridge") == "$expected_files" ]] &&
           value_is "$uninstall_key" "C:\\Tools\\toolbridge" InstallLocation'
-check "and never runs that program's uninstall.exe, nor touches its files" \
-    eval '[[ ! -e $tools/uninstall-was-run.txt ]] && cmp -s "$tools/uninstall.exe" "$work/other-uninstall.exe" &&
-          [[ $(files_beside "$tools") == "LICENSE.txt uninstall.exe " ]]'
+check "and never runs that program's uninstall.exe, nor touches its files or the user's" \
+    eval '[[ ! -e $tools/uninstall-was-run.txt ]] && tools_untouched'
 estimated_kilobytes=$(($(reg_value "$uninstall_key" EstimatedSize)))
 check "the size in the entry counts its own files only ($estimated_kilobytes KB)" \
     eval '(($(kilobytes_in "$tools/toolbridge") - estimated_kilobytes <= 1 &&
@@ -356,14 +366,11 @@ check "installing into C:\\Tools\\tb moves the install: one copy, one entry ($(e
           value_is "$uninstall_key" "C:\\Tools\\tb" InstallLocation &&
           [[ $(installed_files "$tools/tb") == "$expected_files" ]] &&
           strings -el "$shortcut" | grep -qF "C:\\Tools\\tb\\toolbridge.exe"'
-check "and the other program's files are still there" \
-    eval '[[ $(files_beside "$tools") == "LICENSE.txt uninstall.exe " ]]'
+check "and the other program's and the user's files are still there, unchanged" tools_untouched
 # An uninstaller left where the entry does not point leaves the registration alone.
 mkdir -p "$tools/stale"
 cp "$tools/tb/uninstall.exe" "$tools/stale/uninstall.exe"
-set +e
-wine "$tools/stale/uninstall.exe" /S '_?=C:\Tools\stale' >/dev/null 2>&1
-set -e
+within_a_minute wine "$tools/stale/uninstall.exe" /S '_?=C:\Tools\stale' >/dev/null 2>&1
 wineserver -w
 check "an uninstaller in another folder leaves the registered install's entry and shortcut" \
     eval 'value_is "$uninstall_key" "C:\\Tools\\tb" InstallLocation && [[ -f $shortcut ]]'
@@ -379,7 +386,7 @@ run_installer /S /ALLOWDOWNGRADE
 check "and with /ALLOWDOWNGRADE it replaces it ($status)" \
     eval '((status == 0)) && value_is "$uninstall_key" "$version" DisplayVersion'
 check "uninstalling from C:\\Tools\\tb leaves C:\\Tools as it was" \
-    eval 'uninstall && wineserver -w && [[ $(installed_files "$tools") == "LICENSE.txt uninstall.exe " ]]'
+    eval 'uninstall && wineserver -w && [[ $(installed_files "$tools") == "$tools_files" ]] && tools_untouched'
 rm -rf "$tools"
 check "and nothing of toolbridge is left" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'

@@ -110,6 +110,8 @@ Var installed_bytes
 !define MUI_DIRECTORYPAGE_TEXT_TOP "toolbridge will be installed into the folder below, which is yours alone. A folder that already holds other files gets a folder $\"toolbridge$\" of its own inside it."
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE InstallFolderChosen
 !insertmacro MUI_PAGE_DIRECTORY
+; What was done stays to be read until Next.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\toolbridge.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Run toolbridge"

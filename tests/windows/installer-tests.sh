@@ -391,5 +391,41 @@ rm -rf "$tools"
 check "and nothing of toolbridge is left" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
 
+echo "-- the pages, on screen"
+# The install as a user makes it, on a virtual screen with a screenshot of each
+# step: the welcome, the folder, the question the newer version installed asks
+# (No keeps the folder page, Yes goes on), the progress left to be read, and the
+# finish page, whose "Run toolbridge" starts the program.
+run_installer "$newer_installer" /S
+setup_title="toolbridge $version Setup"
+folder=$(case_folder installer-pages)
+installer_pages() {
+    program=$installer drive "$work/installer-pages.log" "$@" 0 \
+        page "$setup_title" "Welcome to toolbridge $version Setup" "Next >" \
+        page "$setup_title" "Choose Install Location" Install \
+        answer "$setup_title" "toolbridge 9.0.0 is installed, newer than this $version." No \
+        page "$setup_title" "Choose Install Location" Install \
+        answer "$setup_title" "Replace it with the older $version?" Yes \
+        page "$setup_title" "Installation Complete" "Next >" \
+        ticked "$setup_title" "Run toolbridge" \
+        page "$setup_title" "Completing toolbridge $version Setup" Finish \
+        launched "$open_title"
+}
+rm -f "$screenshots"/installer-*.png
+mkdir -p "$screenshots"
+start_screen
+check "the pages: welcome, folder, the downgrade question (No, then Yes), progress, finish, and Run toolbridge starts it" \
+    photograph installer_pages installer
+stop_screen
+wineserver -w
+check "and that install is $version, whole, in the folder of the one it replaced" \
+    eval '(($(entry_count) == 1)) && value_is "$uninstall_key" "$version" DisplayVersion &&
+          [[ $(installed_files) == "$expected_files" ]]'
+shot_count=$(find "$screenshots" -name 'installer-*.png' -size +2k | wc -l)
+check "a screenshot of each of the 8 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 8
+check "uninstalled, nothing of toolbridge is left" \
+    eval 'uninstall && wineserver -w && diff "$before" <(snapshot) &&
+          ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
+
 wineserver -w
 export WINEPREFIX=$tests_prefix

@@ -620,7 +620,24 @@ Section "toolbridge"
         SW_SHOWNORMAL "" "Convert a CNC tool table (CSV) into a CAM tool library (CSV)"
 
     ; The entry in "Installed apps" (Programs and Features). The uninstaller runs
-    ; in place (_?=), so that whoever starts it waits until it is done.
+    ; in place (_?=), so that whoever starts it waits until it is done. A program
+    ; cannot delete its own file, so the quiet uninstall, the one that deployment
+    ; scripts wait for, is a command prompt that runs the uninstaller, waits for
+    ; it, and only when it succeeded deletes it and the folders left empty, then
+    ; ends: when it returns, everything is gone. A refusal (toolbridge running, say)
+    ; keeps its exit status and the install. The uninstaller started by hand
+    ; deletes itself through a hidden command instead (the Uninstall section).
+    ; "if not errorlevel 1" rather than "&&", which Wine's command prompt takes as
+    ; "&" after a program that failed.
+    StrCpy $R3 '"$INSTDIR\uninstall.exe" /S /KEEPSELF _?=$INSTDIR& if not errorlevel 1 (del /f /q "$INSTDIR\uninstall.exe" 2>nul & rmdir "$INSTDIR" 2>nul'
+    StrCpy $R0 $created_folders
+    ${DoUntil} $R0 == ""
+        Call FirstOfList
+        ${If} $R1 != $INSTDIR
+            StrCpy $R3 '$R3 & rmdir "$R1" 2>nul'
+        ${EndIf}
+    ${Loop}
+    StrCpy $R3 '"$SYSDIR\cmd.exe" /d /q /c "$R3 & exit 0)"'
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "VersionMajor" ${VERSION_MAJOR}
@@ -630,7 +647,7 @@ Section "toolbridge"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\${GUIDE}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" _?=$INSTDIR'
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" $R3
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     IntOp $0 $installed_bytes + 1023
@@ -768,6 +785,13 @@ Section "Uninstall"
     ; NSIS keeps it open): a command without a window deletes it, its folder and
     ; the folders the install created, as soon as this process has ended. No
     ; copy of the uninstaller is ever made in %TEMP%.
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/KEEPSELF" $R1
+    ${IfNot} ${Errors}
+        ; Started by the quiet uninstall command, which deletes it and the folders.
+        StrCpy $R5 0
+    ${EndIf}
     ${If} $R5 == 1
         StrCpy $R0 '"$SYSDIR\cmd.exe" /d /q /c "for /l %n in (1,1,60) do @(ping -n 2 127.0.0.1 >nul & del /f /q "$EXEPATH" 2>nul & if not exist "$EXEPATH" (rmdir "$INSTDIR" 2>nul$R7 & exit))"'
         Call un.StartHidden

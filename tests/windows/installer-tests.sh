@@ -41,6 +41,19 @@ use_graphics_driver null
 wine reg add 'HKCU\Software\Classes\.csv' /ve /d Spreadsheet.CSV /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Classes\.csv\OpenWithProgids' /v Spreadsheet.CSV /d '' /f >/dev/null 2>&1
 
+# within_a_minute COMMAND...: its status in $status; an installer or uninstaller
+# that waits on a box nobody sees (an error under /S) is ended after a minute,
+# with everything Wine runs in this prefix, as status 124.
+within_a_minute() {
+    set +e
+    timeout 60 "$@"
+    status=$?
+    set -e
+    if ((status == 124)); then
+        wineserver -k 2>/dev/null || true
+        wineserver -w
+    fi
+}
 windows_path_of() { wine cmd /c "echo $1" 2>/dev/null | tr -d '\r'; }
 install_dir_w="$(windows_path_of %LOCALAPPDATA%)\\Programs\\toolbridge"
 install_dir=$(winepath -u "$install_dir_w" 2>/dev/null)
@@ -99,7 +112,7 @@ check "a Start-menu shortcut to toolbridge.exe with its icon" \
 installed_kilobytes=$(kilobytes_in "$install_dir")
 estimated_kilobytes=$(($(reg_value "$uninstall_key" EstimatedSize)))
 IFS=. read -r version_major version_minor _ <<<"$version"
-check "the entry in the installed apps: name, version, publisher, icon, help, uninstall commands that run in place" \
+check "the entry in the installed apps: name, version, publisher, icon, help, uninstall commands that run in place, the quiet one through a command prompt that waits" \
     eval 'value_is "$uninstall_key" toolbridge DisplayName &&
           value_is "$uninstall_key" "$version" DisplayVersion &&
           (($(reg_value "$uninstall_key" VersionMajor) == version_major &&
@@ -108,7 +121,8 @@ check "the entry in the installed apps: name, version, publisher, icon, help, un
           value_is "$uninstall_key" "$install_dir_w\\toolbridge.exe,0" DisplayIcon &&
           value_is "$uninstall_key" "$install_dir_w\\toolbridge-guide.txt" HelpLink &&
           value_is "$uninstall_key" "\"$install_dir_w\\uninstall.exe\" _?=$install_dir_w" UninstallString &&
-          value_is "$uninstall_key" "\"$install_dir_w\\uninstall.exe\" /S _?=$install_dir_w" QuietUninstallString'
+          [[ $(reg_value "$uninstall_key" QuietUninstallString) == \
+              *"\"$install_dir_w\\uninstall.exe\" /S /KEEPSELF _?=$install_dir_w& "* ]]'
 check "and no value of toolbridge's own in it" \
     eval '! reg_value "$uninstall_key" ProgramsFolderCreated >/dev/null'
 check "and its size: $estimated_kilobytes KB for $installed_kilobytes KB of files" \
@@ -173,26 +187,22 @@ echo "-- a silent uninstall"
 temporary_folder=$(winepath -u "$(windows_path_of %TEMP%)" 2>/dev/null)
 temporary_files() { find "$temporary_folder" -mindepth 1 | LC_ALL=C sort; }
 temporary_before=$(temporary_files)
-# uninstall: the uninstall entry's QuietUninstallString, run as a deployment
-# script runs it, waiting for it.
+# uninstall: the uninstall entry's QuietUninstallString, run as a deployment tool
+# runs it (the command line as written), waiting for it; its status in $status,
+# its standard error in $work/installer.err.
 uninstall() {
-    local command program arguments
+    local command
     command=$(reg_value "$uninstall_key" QuietUninstallString) || return 1
-    program=${command#\"}
-    program=${program%%\"*}
-    arguments=${command#\"*\"}
-    # The words before _?=, which takes the rest of the line, spaces and all.
-    read -ra words <<<"${arguments%%_\?=*}"
-    [[ $arguments == *"_?="* ]] && words+=("_?=${arguments#*_\?=}")
-    within_a_minute wine "$(winepath -u "$program")" "${words[@]}" >"$work/uninstall.out" 2>&1
+    within_a_minute wine "$root/$build/tests/windows/run_command_line.exe" "$command" \
+        >/dev/null 2>"$work/installer.err"
     ((status == 0))
 }
-# What the awaited quiet uninstall left at once, before the uninstaller's own
-# file goes once it has ended.
-left_at_once() { installed_files; }
 check "the quiet uninstall command of the entry ends with status 0" uninstall
-check "when it returns, every file but the uninstaller itself is gone, and the entry ($(left_at_once))" \
-    eval '[[ $(left_at_once) == "uninstall.exe " ]] && no_key "$uninstall_key"'
+# Checked at once, before Wine is waited for: a deployment script goes on as soon
+# as the command returns.
+check "when it returns, every file and folder of the install is gone, and the entry" \
+    eval '! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q . &&
+          [[ ! -e $(dirname "$install_dir") ]] && no_key "$uninstall_key"'
 wineserver -w
 check "no file, folder, shortcut or key of toolbridge is left, and nothing else changed" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
@@ -216,19 +226,6 @@ make_installer() {
         -DICON="$root/icons/toolbridge.ico" -DOUTFILE="$output" \
         "$root/packaging/windows/toolbridge.nsi" >&2
     echo "$output"
-}
-# within_a_minute COMMAND...: its status in $status; an installer or uninstaller
-# that waits on a box nobody sees (an error under /S) is ended after a minute,
-# with everything Wine runs in this prefix, as status 124.
-within_a_minute() {
-    set +e
-    timeout 60 "$@"
-    status=$?
-    set -e
-    if ((status == 124)); then
-        wineserver -k 2>/dev/null || true
-        wineserver -w
-    fi
 }
 # run_installer [INSTALLER] ARGUMENTS...: its status in $status, its standard
 # error in $work/installer.err.
@@ -300,7 +297,7 @@ start_program "$install_dir/toolbridge.exe"
 run_installer /S
 install_status=$status
 install_said=$(said)
-within_a_minute wine "$install_dir/uninstall.exe" /S "_?=$install_dir_w" >/dev/null 2>"$work/installer.err"
+uninstall || true
 stop_program
 check "installing while toolbridge runs ends with status 3 ($install_status), saying why: $install_said" \
     eval '((install_status == 3)) && [[ $install_said == "toolbridge is running from $install_dir_w"* ]]'

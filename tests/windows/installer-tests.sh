@@ -236,7 +236,8 @@ run_installer() {
     # While a test keeps toolbridge running, Wine does not end.
     [[ -n ${program_job:-} ]] || wineserver -w
 }
-said() { tr -d '\r' <"$work/installer.err" | grep -v '^wine: ' | head -n 3; }
+# What the installer or uninstaller wrote on standard error, if anything.
+said() { tr -d '\r' <"$work/installer.err" | { grep -v '^wine: ' || true; } | head -n 3; }
 entry_count() {
     wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
         tr -d '\r' | grep -c 'DisplayName    REG_SZ    toolbridge$' || true

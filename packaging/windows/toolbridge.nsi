@@ -491,6 +491,29 @@ FunctionEnd
     IntOp $installed_bytes $installed_bytes + $R1
 !macroend
 
+; $R0 = a text: $R0 with the characters that a command prompt reads outside
+; quotes, "^" and "&" (no file name holds "|", "<" or ">"), escaped by "^".
+Function EscapeForCommandPrompt
+    Push $R1
+    Push $R2
+    StrCpy $R1 ""
+    ${Do}
+        StrCpy $R2 $R0 1
+        ${If} $R2 == ""
+            ${Break}
+        ${EndIf}
+        StrCpy $R0 $R0 "" 1
+        ${If} $R2 == "^"
+        ${OrIf} $R2 == "&"
+            StrCpy $R1 "$R1^"
+        ${EndIf}
+        StrCpy $R1 "$R1$R2"
+    ${Loop}
+    StrCpy $R0 $R1
+    Pop $R2
+    Pop $R1
+FunctionEnd
+
 ; $R0 = the reason: ends a failed install, silent with $failure as exit status.
 Function StopInstalling
     StrCpy $R1 $failure
@@ -629,7 +652,10 @@ Section "toolbridge"
     ; deletes itself through a hidden command instead (the Uninstall section).
     ; "if not errorlevel 1" rather than "&&", which Wine's command prompt takes as
     ; "&" after a program that failed.
-    StrCpy $R3 '"$INSTDIR\uninstall.exe" /S /KEEPSELF _?=$INSTDIR& if not errorlevel 1 (del /f /q "$INSTDIR\uninstall.exe" 2>nul & rmdir "$INSTDIR" 2>nul'
+    ; The folder after _?= cannot be quoted: a "&" or "^" in its name is escaped.
+    StrCpy $R0 $INSTDIR
+    Call EscapeForCommandPrompt
+    StrCpy $R3 '"$INSTDIR\uninstall.exe" /S /KEEPSELF _?=$R0& if not errorlevel 1 (del /f /q "$INSTDIR\uninstall.exe" 2>nul & rmdir "$INSTDIR" 2>nul'
     StrCpy $R0 $created_folders
     ${DoUntil} $R0 == ""
         Call FirstOfList

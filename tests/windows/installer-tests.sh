@@ -344,7 +344,7 @@ tools_files="LICENSE LICENSE.txt README.md uninstall.exe "
 cp -r "$tools" "$work/tools-before"
 tools_untouched() {
     [[ $(files_beside "$tools") == "$tools_files" ]] &&
-        diff -r -x '*toolbridge*' -x tb "$work/tools-before" "$tools" >/dev/null
+        diff -r -x '*toolbridge*' -x 'R&D' "$work/tools-before" "$tools" >/dev/null
 }
 run_installer /S '/D=C:\Tools'
 check "pointed at another program's folder (/D=C:\\Tools) it installs into C:\\Tools\\toolbridge ($status)" \
@@ -358,20 +358,22 @@ check "the size in the entry counts its own files only ($estimated_kilobytes KB)
            estimated_kilobytes <= $(kilobytes_in "$tools/toolbridge")))'
 
 echo "-- a second location"
-run_installer /S '/D=C:\Tools\tb'
-check "installing into C:\\Tools\\tb moves the install: one copy, one entry ($(entry_count)) pointing there" \
+# Named as folders are, with "&", which a command prompt reads unless escaped: the
+# quiet uninstall command below runs in it.
+run_installer /S '/D=C:\Tools\R&D'
+check "installing into C:\\Tools\\R&D moves the install: one copy, one entry ($(entry_count)) pointing there" \
     eval '((status == 0)) && [[ ! -e $tools/toolbridge ]] && (($(entry_count) == 1)) &&
-          value_is "$uninstall_key" "C:\\Tools\\tb" InstallLocation &&
-          [[ $(installed_files "$tools/tb") == "$expected_files" ]] &&
-          strings -el "$shortcut" | grep -qF "C:\\Tools\\tb\\toolbridge.exe"'
+          value_is "$uninstall_key" "C:\\Tools\\R&D" InstallLocation &&
+          [[ $(installed_files "$tools/R&D") == "$expected_files" ]] &&
+          strings -el "$shortcut" | grep -qF "C:\\Tools\\R&D\\toolbridge.exe"'
 check "and the other program's and the user's files are still there, unchanged" tools_untouched
 # An uninstaller left where the entry does not point leaves the registration alone.
 mkdir -p "$tools/stale"
-cp "$tools/tb/uninstall.exe" "$tools/stale/uninstall.exe"
+cp "$tools/R&D/uninstall.exe" "$tools/stale/uninstall.exe"
 within_a_minute wine "$tools/stale/uninstall.exe" /S '_?=C:\Tools\stale' >/dev/null 2>&1
 wineserver -w
 check "an uninstaller in another folder leaves the registered install's entry and shortcut" \
-    eval 'value_is "$uninstall_key" "C:\\Tools\\tb" InstallLocation && [[ -f $shortcut ]]'
+    eval 'value_is "$uninstall_key" "C:\\Tools\\R&D" InstallLocation && [[ -f $shortcut ]]'
 rm -rf "$tools/stale"
 
 echo "-- a newer version installed"
@@ -383,7 +385,7 @@ check "over a newer version the silent install ends with status 5 ($status), say
 run_installer /S /ALLOWDOWNGRADE
 check "and with /ALLOWDOWNGRADE it replaces it ($status)" \
     eval '((status == 0)) && value_is "$uninstall_key" "$version" DisplayVersion'
-check "uninstalling from C:\\Tools\\tb leaves C:\\Tools as it was" \
+check "uninstalling from C:\\Tools\\R&D leaves C:\\Tools as it was" \
     eval 'uninstall && wineserver -w && [[ $(installed_files "$tools") == "$tools_files" ]] && tools_untouched'
 rm -rf "$tools"
 check "and nothing of toolbridge is left" \

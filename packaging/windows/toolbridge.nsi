@@ -110,6 +110,8 @@ Var installed_bytes
 !define MUI_DIRECTORYPAGE_TEXT_TOP "toolbridge will be installed into the folder below, which is yours alone. A folder that already holds other files gets a folder $\"toolbridge$\" of its own inside it."
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE InstallFolderChosen
 !insertmacro MUI_PAGE_DIRECTORY
+; What was done stays to be read until Next.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\toolbridge.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Run toolbridge"
@@ -489,6 +491,29 @@ FunctionEnd
     IntOp $installed_bytes $installed_bytes + $R1
 !macroend
 
+; $R0 = a text: $R0 with the characters that a command prompt reads outside
+; quotes, "^" and "&" (no file name holds "|", "<" or ">"), escaped by "^".
+Function EscapeForCommandPrompt
+    Push $R1
+    Push $R2
+    StrCpy $R1 ""
+    ${Do}
+        StrCpy $R2 $R0 1
+        ${If} $R2 == ""
+            ${Break}
+        ${EndIf}
+        StrCpy $R0 $R0 "" 1
+        ${If} $R2 == "^"
+        ${OrIf} $R2 == "&"
+            StrCpy $R1 "$R1^"
+        ${EndIf}
+        StrCpy $R1 "$R1$R2"
+    ${Loop}
+    StrCpy $R0 $R1
+    Pop $R2
+    Pop $R1
+FunctionEnd
+
 ; $R0 = the reason: ends a failed install, silent with $failure as exit status.
 Function StopInstalling
     StrCpy $R1 $failure
@@ -618,7 +643,27 @@ Section "toolbridge"
         SW_SHOWNORMAL "" "Convert a CNC tool table (CSV) into a CAM tool library (CSV)"
 
     ; The entry in "Installed apps" (Programs and Features). The uninstaller runs
-    ; in place (_?=), so that whoever starts it waits until it is done.
+    ; in place (_?=), so that whoever starts it waits until it is done. A program
+    ; cannot delete its own file, so the quiet uninstall, the one that deployment
+    ; scripts wait for, is a command prompt that runs the uninstaller, waits for
+    ; it, and only when it succeeded deletes it and the folders left empty, then
+    ; ends: when it returns, everything is gone. A refusal (toolbridge running, say)
+    ; keeps its exit status and the install. The uninstaller started by hand
+    ; deletes itself through a hidden command instead (the Uninstall section).
+    ; "if not errorlevel 1" rather than "&&", which Wine's command prompt takes as
+    ; "&" after a program that failed.
+    ; The folder after _?= cannot be quoted: a "&" or "^" in its name is escaped.
+    StrCpy $R0 $INSTDIR
+    Call EscapeForCommandPrompt
+    StrCpy $R3 '"$INSTDIR\uninstall.exe" /S /KEEPSELF _?=$R0& if not errorlevel 1 (del /f /q "$INSTDIR\uninstall.exe" 2>nul & rmdir "$INSTDIR" 2>nul'
+    StrCpy $R0 $created_folders
+    ${DoUntil} $R0 == ""
+        Call FirstOfList
+        ${If} $R1 != $INSTDIR
+            StrCpy $R3 '$R3 & rmdir "$R1" 2>nul'
+        ${EndIf}
+    ${Loop}
+    StrCpy $R3 '"$SYSDIR\cmd.exe" /d /q /c "$R3 & exit 0)"'
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "VersionMajor" ${VERSION_MAJOR}
@@ -628,7 +673,7 @@ Section "toolbridge"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\${GUIDE}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" _?=$INSTDIR'
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" $R3
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     IntOp $0 $installed_bytes + 1023
@@ -766,6 +811,13 @@ Section "Uninstall"
     ; NSIS keeps it open): a command without a window deletes it, its folder and
     ; the folders the install created, as soon as this process has ended. No
     ; copy of the uninstaller is ever made in %TEMP%.
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/KEEPSELF" $R1
+    ${IfNot} ${Errors}
+        ; Started by the quiet uninstall command, which deletes it and the folders.
+        StrCpy $R5 0
+    ${EndIf}
     ${If} $R5 == 1
         StrCpy $R0 '"$SYSDIR\cmd.exe" /d /q /c "for /l %n in (1,1,60) do @(ping -n 2 127.0.0.1 >nul & del /f /q "$EXEPATH" 2>nul & if not exist "$EXEPATH" (rmdir "$INSTDIR" 2>nul$R7 & exit))"'
         Call un.StartHidden

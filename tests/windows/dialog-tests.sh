@@ -186,53 +186,15 @@ check "dialog mode loads the dialog libraries itself (loaded: $(main_thread_libr
     eval 'main_thread_libraries "$folder_no_desktop.trace" | grep -qx user32.dll'
 
 # The same dialogs drawn on a virtual screen, with a screenshot of each step.
-screenshots=$root/$build/screenshots
-requests=$work/screenshot-requests
-rm -rf "$screenshots" "$requests"
-mkdir -p "$screenshots" "$requests"
-requests_windows=$(winepath -w "$requests")
-
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-stop_xvfb() {
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-}
-trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
-for ((wait = 0; wait < 100; wait++)); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$work/display")
-use_graphics_driver x11 1024x768
-
-# Runs one scenario with screenshots: the driver leaves a request before each
-# press, answered here with a picture of the whole screen.
-photograph() {
-    local scenario=$1 name=$2
-    "$scenario" --screenshots "$requests_windows" "$name" &
-    local scenario_job=$!
-    while kill -0 "$scenario_job" 2>/dev/null; do
-        for request in "$requests"/*.ready; do
-            [[ -e $request ]] || continue
-            local step
-            step=$(basename "$request" .ready)
-            import -display "$DISPLAY" -window root "$screenshots/$step.png"
-            rm "$request"
-            : >"$requests/$step.done"
-        done
-        sleep 0.1
-    done
-    wait "$scenario_job"
-}
+rm -rf "$screenshots"
+mkdir -p "$screenshots"
+start_screen
 check "on screen: replacing an existing library" photograph replace_existing replace
 check "on screen: cancelling the open dialog" photograph cancel_open cancel
 check "on screen: an empty table" photograph empty_table_fails empty-table
 check "on screen: started with a table" photograph started_with_table with-table
 check "on screen: Success with warnings, its details shown" photograph success_with_warnings warnings
 
-use_graphics_driver null
-stop_xvfb
-unset DISPLAY
+stop_screen
 shot_count=$(find "$screenshots" -name '*.png' -size +2k | wc -l)
 check "a screenshot of each of the 15 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 15

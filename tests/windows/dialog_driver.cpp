@@ -1,4 +1,4 @@
-// Drives toolbridge.exe's dialog mode the way a user would, through the real
+// Drives toolbridge.exe's dialog mode, or the installer's pages, the way a user would, through the real
 // common dialogs and message boxes, by window messages alone (so it needs no
 // screen: under Wine's null graphics driver nothing is drawn, yet every window,
 // control and message exists).
@@ -20,6 +20,19 @@
 //                     the task dialog TITLE: its text must be TEXT, with the details
 //                     folded away; press "Show details": the text that appears must
 //                     be DETAILS, the button then says "Hide details"; press OK
+//
+// and, for a wizard such as the installer's pages:
+//
+//   page TITLE TEXT BUTTON
+//                     the window TITLE showing TEXT (within any of its controls) once
+//                     its button BUTTON (its label without the "&") can be pressed:
+//                     press it
+//   ticked TITLE LABEL  the window TITLE: its check box LABEL must be ticked
+//   answer TITLE TEXT BUTTON
+//                     the message box TITLE: its text must contain TEXT; press its
+//                     button BUTTON and wait until the box has gone
+//   launched TITLE    the file dialog TITLE of another program, one that PROGRAM
+//                     started: press Cancel; that program must then end with status 0
 //
 // With --screenshots, before each press the driver leaves FOLDER\NAME-NN-VERB.ready
 // and waits for FOLDER\NAME-NN-VERB.done, so that a script watching FOLDER can take
@@ -107,10 +120,12 @@ HWND descendant_with_id(HWND parent, int id) {
     return nullptr;
 }
 
-// The visible top-level windows of one process with the given title.
-std::vector<HWND> windows_titled(DWORD process, const std::wstring& title) {
+// The visible top-level windows of one process, or of any, with the given title,
+// or with any.
+std::vector<HWND> windows_titled(std::optional<DWORD> process,
+                                 const std::optional<std::wstring>& title) {
     struct search {
-        DWORD process;
+        std::optional<DWORD> process;
         std::vector<HWND> windows;
     } state{process, {}};
     EnumWindows(
@@ -118,7 +133,7 @@ std::vector<HWND> windows_titled(DWORD process, const std::wstring& title) {
             auto& found = *reinterpret_cast<search*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            if (owner == found.process && IsWindowVisible(window)) {
+            if ((!found.process || owner == *found.process) && IsWindowVisible(window)) {
                 found.windows.push_back(window);
             }
             return TRUE;
@@ -126,7 +141,12 @@ std::vector<HWND> windows_titled(DWORD process, const std::wstring& title) {
         reinterpret_cast<LPARAM>(&state));
     std::vector<HWND> titled;
     for (HWND window : state.windows) {
-        if (window_text(window) == title) {
+        // A wizard's page adds its own part to the title: " " on the installer's.
+        std::wstring shown = window_text(window);
+        while (!shown.empty() && shown.back() == L' ') {
+            shown.pop_back();
+        }
+        if (!title || shown == *title) {
             titled.push_back(window);
         }
     }
@@ -251,7 +271,121 @@ class driver {
                     narrow(text).c_str(), narrow(details).c_str());
     }
 
+    void page(const std::wstring& title, const std::wstring& text, const std::wstring& label) {
+        const HWND window = wait_for(title, [&](HWND candidate) {
+            const HWND button = button_labelled(candidate, label);
+            return button != nullptr && IsWindowEnabled(button) && shows(candidate, text);
+        });
+        pause_for_screenshot(L"page");
+        press_labelled(window, label);
+        std::printf("  \"%s\" shows %s: pressed %s\n", narrow(title).c_str(), narrow(text).c_str(),
+                    narrow(label).c_str());
+    }
+
+    void ticked(const std::wstring& title, const std::wstring& label) {
+        const HWND window = wait_for(
+            title, [&](HWND candidate) { return button_labelled(candidate, label) != nullptr; });
+        if (SendMessageW(button_labelled(window, label), BM_GETCHECK, 0, 0) != BST_CHECKED) {
+            throw failure("\"" + narrow(label) + "\" in \"" + narrow(title) + "\" is not ticked");
+        }
+        std::printf("  \"%s\" is ticked\n", narrow(label).c_str());
+    }
+
+    void answer(const std::wstring& title, const std::wstring& text, const std::wstring& label) {
+        const HWND box = wait_for(title, [&](HWND candidate) {
+            return has_message_box_text(candidate) && button_labelled(candidate, label) != nullptr;
+        });
+        const std::wstring said = static_text(box);
+        if (said.find(text) == std::wstring::npos) {
+            throw failure("the box \"" + narrow(title) + "\" says \"" + narrow(said) +
+                          "\", without \"" + narrow(text) + "\"");
+        }
+        pause_for_screenshot(L"answer");
+        press_labelled(box, label);
+        const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+        while (IsWindow(box)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                throw failure("the box \"" + narrow(title) + "\" stays after " + narrow(label));
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        std::printf("  answered %s to \"%s\": %s\n", narrow(label).c_str(), narrow(title).c_str(),
+                    narrow(said).c_str());
+    }
+
+    void launched(const std::wstring& title) {
+        HWND dialog = nullptr;
+        const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+        while (dialog == nullptr) {
+            for (HWND window : windows_titled(std::nullopt, title)) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner != program_.info.dwProcessId && owner != GetCurrentProcessId() &&
+                    file_name_box(window) != nullptr) {
+                    dialog = window;
+                }
+            }
+            if (dialog == nullptr && std::chrono::steady_clock::now() > deadline) {
+                throw failure("no other program showed \"" + narrow(title) + "\"");
+            }
+            std::this_thread::sleep_for(dialog == nullptr ? 50ms : 500ms);
+        }
+        DWORD owner = 0;
+        GetWindowThreadProcessId(dialog, &owner);
+        const HANDLE other =
+            OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner);
+        if (other == nullptr) {
+            throw failure("cannot follow the program that shows \"" + narrow(title) + "\"");
+        }
+        pause_for_screenshot(L"launched");
+        press(dialog, IDCANCEL);
+        DWORD status = 99;
+        const bool ended =
+            WaitForSingleObject(
+                other, static_cast<DWORD>(std::chrono::milliseconds(exit_timeout).count())) ==
+            WAIT_OBJECT_0;
+        GetExitCodeProcess(other, &status);
+        CloseHandle(other);
+        if (!ended || status != 0) {
+            throw failure("the program that showed \"" + narrow(title) +
+                          "\" did not end with status 0 after Cancel");
+        }
+        std::printf("  another program showed \"%s\": cancelled, it ended with status 0\n",
+                    narrow(title).c_str());
+    }
+
   private:
+    static std::wstring without_ampersands(std::wstring label) {
+        std::erase(label, L'&');
+        return label;
+    }
+
+    // A shown button (push button or check box) by its label, "&" aside.
+    static HWND button_labelled(HWND window, const std::wstring& label) {
+        for (HWND child : descendants(window)) {
+            if (class_name(child) == L"Button" && IsWindowVisible(child) &&
+                without_ampersands(window_text(child)) == label) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    static bool shows(HWND window, const std::wstring& text) {
+        for (HWND child : descendants(window)) {
+            if (IsWindowVisible(child) && window_text(child).find(text) != std::wstring::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void press_labelled(HWND window, const std::wstring& label) {
+        const HWND button = button_labelled(window, label);
+        PostMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+    }
+
     static bool has_message_box_text(HWND box) {
         for (HWND child : descendants(box)) {
             if (class_name(child) == L"Static" && LOWORD(GetDlgCtrlID(child)) == message_box_text) {
@@ -354,7 +488,18 @@ class driver {
             }
             std::this_thread::sleep_for(50ms);
         }
-        throw failure("\"" + narrow(title) + "\" did not appear");
+        std::wstring seen;
+        for (HWND window : windows_titled(program_.info.dwProcessId, std::nullopt)) {
+            seen += L" \"" + window_text(window) + L"\":";
+            for (HWND child : descendants(window)) {
+                const std::wstring text = window_text(child);
+                if (IsWindowVisible(child) && !text.empty()) {
+                    seen += L" [" + text + (IsWindowEnabled(child) ? L"]" : L" (greyed)]");
+                }
+            }
+        }
+        throw failure("\"" + narrow(title) + "\" did not appear as awaited; the program shows" +
+                      narrow(seen));
     }
 
     void pause_for_screenshot(const std::wstring& verb) {
@@ -458,6 +603,18 @@ int run(int argc, wchar_t** argv) {
         } else if (verb == L"details") {
             steps.details(argument(1), argument(2), argument(3));
             next += 4;
+        } else if (verb == L"page") {
+            steps.page(argument(1), argument(2), argument(3));
+            next += 4;
+        } else if (verb == L"ticked") {
+            steps.ticked(argument(1), argument(2));
+            next += 3;
+        } else if (verb == L"answer") {
+            steps.answer(argument(1), argument(2), argument(3));
+            next += 4;
+        } else if (verb == L"launched") {
+            steps.launched(argument(1));
+            next += 2;
         } else {
             throw failure("unknown step " + narrow(verb));
         }

@@ -9,7 +9,9 @@
 # drive() and titles it uses.
 
 version=$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-installer=$root/$build/toolbridge-$version-win64-setup.exe
+# TOOLBRIDGE_INSTALLER runs these cases against another installer, such as one built
+# from an earlier commit, to see which of its faults they catch.
+installer=${TOOLBRIDGE_INSTALLER:-$root/$build/toolbridge-$version-win64-setup.exe}
 sample_table=$root/tests/end_to_end/cases/sample_table/table.csv
 sample_library=$root/tests/end_to_end/cases/sample_table/expected.csv
 check "the package target builds the installer $(basename "$installer") beside the zip" \
@@ -39,6 +41,19 @@ use_graphics_driver null
 wine reg add 'HKCU\Software\Classes\.csv' /ve /d Spreadsheet.CSV /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Classes\.csv\OpenWithProgids' /v Spreadsheet.CSV /d '' /f >/dev/null 2>&1
 
+# within_a_minute COMMAND...: its status in $status; an installer or uninstaller
+# that waits on a box nobody sees (an error under /S) is ended after a minute,
+# with everything Wine runs in this prefix, as status 124.
+within_a_minute() {
+    set +e
+    timeout 60 "$@"
+    status=$?
+    set -e
+    if ((status == 124)); then
+        wineserver -k 2>/dev/null || true
+        wineserver -w
+    fi
+}
 windows_path_of() { wine cmd /c "echo $1" 2>/dev/null | tr -d '\r'; }
 install_dir_w="$(windows_path_of %LOCALAPPDATA%)\\Programs\\toolbridge"
 install_dir=$(winepath -u "$install_dir_w" 2>/dev/null)
@@ -83,10 +98,7 @@ snapshot >"$before"
 environment_before=$(environment_of)
 
 echo "-- a silent install"
-set +e
-wine "$installer" /S >/dev/null 2>&1
-status=$?
-set -e
+within_a_minute wine "$installer" /S >/dev/null 2>&1
 wineserver -w
 check "the installer, run with /S, ends with status 0 ($status)" test "$status" -eq 0
 check "it installs under %LOCALAPPDATA%\\Programs\\toolbridge what the zip holds, and its uninstaller" \
@@ -100,7 +112,7 @@ check "a Start-menu shortcut to toolbridge.exe with its icon" \
 installed_kilobytes=$(kilobytes_in "$install_dir")
 estimated_kilobytes=$(($(reg_value "$uninstall_key" EstimatedSize)))
 IFS=. read -r version_major version_minor _ <<<"$version"
-check "the entry in the installed apps: name, version, publisher, icon, help, uninstall commands that run in place" \
+check "the entry in the installed apps: name, version, publisher, icon, help, uninstall commands that run in place, the quiet one through a command prompt that waits" \
     eval 'value_is "$uninstall_key" toolbridge DisplayName &&
           value_is "$uninstall_key" "$version" DisplayVersion &&
           (($(reg_value "$uninstall_key" VersionMajor) == version_major &&
@@ -109,7 +121,8 @@ check "the entry in the installed apps: name, version, publisher, icon, help, un
           value_is "$uninstall_key" "$install_dir_w\\toolbridge.exe,0" DisplayIcon &&
           value_is "$uninstall_key" "$install_dir_w\\toolbridge-guide.txt" HelpLink &&
           value_is "$uninstall_key" "\"$install_dir_w\\uninstall.exe\" _?=$install_dir_w" UninstallString &&
-          value_is "$uninstall_key" "\"$install_dir_w\\uninstall.exe\" /S _?=$install_dir_w" QuietUninstallString'
+          [[ $(reg_value "$uninstall_key" QuietUninstallString) == \
+              *"\"$install_dir_w\\uninstall.exe\" /S /KEEPSELF _?=$install_dir_w& "* ]]'
 check "and no value of toolbridge's own in it" \
     eval '! reg_value "$uninstall_key" ProgramsFolderCreated >/dev/null'
 check "and its size: $estimated_kilobytes KB for $installed_kilobytes KB of files" \
@@ -174,29 +187,22 @@ echo "-- a silent uninstall"
 temporary_folder=$(winepath -u "$(windows_path_of %TEMP%)" 2>/dev/null)
 temporary_files() { find "$temporary_folder" -mindepth 1 | LC_ALL=C sort; }
 temporary_before=$(temporary_files)
-# uninstall: the uninstall entry's QuietUninstallString, run as a deployment
-# script runs it, waiting for it.
+# uninstall: the uninstall entry's QuietUninstallString, run as a deployment tool
+# runs it (the command line as written), waiting for it; its status in $status,
+# its standard error in $work/installer.err.
 uninstall() {
-    local command program arguments
+    local command
     command=$(reg_value "$uninstall_key" QuietUninstallString) || return 1
-    program=${command#\"}
-    program=${program%%\"*}
-    arguments=${command#\"*\"}
-    # The words before _?=, which takes the rest of the line, spaces and all.
-    read -ra words <<<"${arguments%%_\?=*}"
-    [[ $arguments == *"_?="* ]] && words+=("_?=${arguments#*_\?=}")
-    set +e
-    wine "$(winepath -u "$program")" "${words[@]}" >"$work/uninstall.out" 2>&1
-    status=$?
-    set -e
+    within_a_minute wine "$root/$build/tests/windows/run_command_line.exe" "$command" \
+        >/dev/null 2>"$work/installer.err"
     ((status == 0))
 }
-# What the awaited quiet uninstall left at once, before the uninstaller's own
-# file goes once it has ended.
-left_at_once() { installed_files; }
 check "the quiet uninstall command of the entry ends with status 0" uninstall
-check "when it returns, every file but the uninstaller itself is gone, and the entry ($(left_at_once))" \
-    eval '[[ $(left_at_once) == "uninstall.exe " ]] && no_key "$uninstall_key"'
+# Checked at once, before Wine is waited for: a deployment script goes on as soon
+# as the command returns.
+check "when it returns, every file and folder of the install is gone, and the entry" \
+    eval '! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q . &&
+          [[ ! -e $(dirname "$install_dir") ]] && no_key "$uninstall_key"'
 wineserver -w
 check "no file, folder, shortcut or key of toolbridge is left, and nothing else changed" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
@@ -226,14 +232,12 @@ make_installer() {
 run_installer() {
     local program=$installer
     [[ $1 == *.exe ]] && program=$1 && shift
-    set +e
-    wine "$program" "$@" >/dev/null 2>"$work/installer.err"
-    status=$?
-    set -e
+    within_a_minute wine "$program" "$@" >/dev/null 2>"$work/installer.err"
     # While a test keeps toolbridge running, Wine does not end.
     [[ -n ${program_job:-} ]] || wineserver -w
 }
-said() { tr -d '\r' <"$work/installer.err" | grep -v '^wine: ' | head -n 3; }
+# What the installer or uninstaller wrote on standard error, if anything.
+said() { tr -d '\r' <"$work/installer.err" | { grep -v '^wine: ' || true; } | head -n 3; }
 entry_count() {
     wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
         tr -d '\r' | grep -c 'DisplayName    REG_SZ    toolbridge$' || true
@@ -294,10 +298,7 @@ start_program "$install_dir/toolbridge.exe"
 run_installer /S
 install_status=$status
 install_said=$(said)
-set +e
-wine "$install_dir/uninstall.exe" /S "_?=$install_dir_w" >/dev/null 2>"$work/installer.err"
-status=$?
-set -e
+uninstall || true
 stop_program
 check "installing while toolbridge runs ends with status 3 ($install_status), saying why: $install_said" \
     eval '((install_status == 3)) && [[ $install_said == "toolbridge is running from $install_dir_w"* ]]'
@@ -317,7 +318,7 @@ check "uninstalling keeps that file and a file the user saved in the folder, and
           no_key "$uninstall_key"'
 # The folders stay only while the user's files are in them.
 rm -rf "$install_dir"
-rmdir "$(dirname "$install_dir")"
+rmdir "$(dirname "$install_dir")" 2>/dev/null || true
 check "and takes back everything else" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
 
@@ -335,38 +336,44 @@ Section
 SectionEnd
 EOF
 makensis -V1 -DOUTFILE="$tools/uninstall.exe" "$work/other-product.nsi"
-printf 'their readme\r\n' >"$tools/LICENSE.txt"
-cp "$tools/uninstall.exe" "$work/other-uninstall.exe"
+printf 'their licence\r\n' >"$tools/LICENSE.txt"
+# And, as on a desktop, the user's own files of names that installers ship.
+printf '# my notes\r\n' >"$tools/README.md"
+printf 'my licence\r\n' >"$tools/LICENSE"
+tools_files="LICENSE LICENSE.txt README.md uninstall.exe "
+cp -r "$tools" "$work/tools-before"
+tools_untouched() {
+    [[ $(files_beside "$tools") == "$tools_files" ]] &&
+        diff -r -x '*toolbridge*' -x 'R&D' "$work/tools-before" "$tools" >/dev/null
+}
 run_installer /S '/D=C:\Tools'
 check "pointed at another program's folder (/D=C:\\Tools) it installs into C:\\Tools\\toolbridge ($status)" \
     eval '((status == 0)) && [[ $(installed_files "$tools/toolbridge") == "$expected_files" ]] &&
           value_is "$uninstall_key" "C:\\Tools\\toolbridge" InstallLocation'
-check "and never runs that program's uninstall.exe, nor touches its files" \
-    eval '[[ ! -e $tools/uninstall-was-run.txt ]] && cmp -s "$tools/uninstall.exe" "$work/other-uninstall.exe" &&
-          [[ $(files_beside "$tools") == "LICENSE.txt uninstall.exe " ]]'
+check "and never runs that program's uninstall.exe, nor touches its files or the user's" \
+    eval '[[ ! -e $tools/uninstall-was-run.txt ]] && tools_untouched'
 estimated_kilobytes=$(($(reg_value "$uninstall_key" EstimatedSize)))
 check "the size in the entry counts its own files only ($estimated_kilobytes KB)" \
     eval '(($(kilobytes_in "$tools/toolbridge") - estimated_kilobytes <= 1 &&
            estimated_kilobytes <= $(kilobytes_in "$tools/toolbridge")))'
 
 echo "-- a second location"
-run_installer /S '/D=C:\Tools\tb'
-check "installing into C:\\Tools\\tb moves the install: one copy, one entry ($(entry_count)) pointing there" \
+# Named as folders are, with "&", which a command prompt reads unless escaped: the
+# quiet uninstall command below runs in it.
+run_installer /S '/D=C:\Tools\R&D'
+check "installing into C:\\Tools\\R&D moves the install: one copy, one entry ($(entry_count)) pointing there" \
     eval '((status == 0)) && [[ ! -e $tools/toolbridge ]] && (($(entry_count) == 1)) &&
-          value_is "$uninstall_key" "C:\\Tools\\tb" InstallLocation &&
-          [[ $(installed_files "$tools/tb") == "$expected_files" ]] &&
-          strings -el "$shortcut" | grep -qF "C:\\Tools\\tb\\toolbridge.exe"'
-check "and the other program's files are still there" \
-    eval '[[ $(files_beside "$tools") == "LICENSE.txt uninstall.exe " ]]'
+          value_is "$uninstall_key" "C:\\Tools\\R&D" InstallLocation &&
+          [[ $(installed_files "$tools/R&D") == "$expected_files" ]] &&
+          strings -el "$shortcut" | grep -qF "C:\\Tools\\R&D\\toolbridge.exe"'
+check "and the other program's and the user's files are still there, unchanged" tools_untouched
 # An uninstaller left where the entry does not point leaves the registration alone.
 mkdir -p "$tools/stale"
-cp "$tools/tb/uninstall.exe" "$tools/stale/uninstall.exe"
-set +e
-wine "$tools/stale/uninstall.exe" /S '_?=C:\Tools\stale' >/dev/null 2>&1
-set -e
+cp "$tools/R&D/uninstall.exe" "$tools/stale/uninstall.exe"
+within_a_minute wine "$tools/stale/uninstall.exe" /S '_?=C:\Tools\stale' >/dev/null 2>&1
 wineserver -w
 check "an uninstaller in another folder leaves the registered install's entry and shortcut" \
-    eval 'value_is "$uninstall_key" "C:\\Tools\\tb" InstallLocation && [[ -f $shortcut ]]'
+    eval 'value_is "$uninstall_key" "C:\\Tools\\R&D" InstallLocation && [[ -f $shortcut ]]'
 rm -rf "$tools/stale"
 
 echo "-- a newer version installed"
@@ -378,11 +385,47 @@ check "over a newer version the silent install ends with status 5 ($status), say
 run_installer /S /ALLOWDOWNGRADE
 check "and with /ALLOWDOWNGRADE it replaces it ($status)" \
     eval '((status == 0)) && value_is "$uninstall_key" "$version" DisplayVersion'
-check "uninstalling from C:\\Tools\\tb leaves C:\\Tools as it was" \
-    eval 'uninstall && wineserver -w && [[ $(installed_files "$tools") == "LICENSE.txt uninstall.exe " ]]'
+check "uninstalling from C:\\Tools\\R&D leaves C:\\Tools as it was" \
+    eval 'uninstall && wineserver -w && [[ $(installed_files "$tools") == "$tools_files" ]] && tools_untouched'
 rm -rf "$tools"
 check "and nothing of toolbridge is left" \
     eval 'diff "$before" <(snapshot) && ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
+
+echo "-- the pages, on screen"
+# The install as a user makes it, on a virtual screen with a screenshot of each
+# step: the welcome, the folder, the question the newer version installed asks
+# (No keeps the folder page, Yes goes on), the progress left to be read, and the
+# finish page, whose "Run toolbridge" starts the program.
+run_installer "$newer_installer" /S
+setup_title="toolbridge $version Setup"
+folder=$(case_folder installer-pages)
+installer_pages() {
+    program=$installer drive "$work/installer-pages.log" "$@" 0 \
+        page "$setup_title" "Welcome to toolbridge $version Setup" "Next >" \
+        page "$setup_title" "Choose Install Location" Install \
+        answer "$setup_title" "toolbridge 9.0.0 is installed, newer than this $version." No \
+        page "$setup_title" "Choose Install Location" Install \
+        answer "$setup_title" "Replace it with the older $version?" Yes \
+        page "$setup_title" "Installation Complete" "Next >" \
+        ticked "$setup_title" "Run toolbridge" \
+        page "$setup_title" "Completing toolbridge $version Setup" Finish \
+        launched "$open_title"
+}
+rm -f "$screenshots"/installer-*.png
+mkdir -p "$screenshots"
+start_screen
+check "the pages: welcome, folder, the downgrade question (No, then Yes), progress, finish, and Run toolbridge starts it" \
+    photograph installer_pages installer
+stop_screen
+wineserver -w
+check "and that install is $version, whole, in the folder of the one it replaced" \
+    eval '(($(entry_count) == 1)) && value_is "$uninstall_key" "$version" DisplayVersion &&
+          [[ $(installed_files) == "$expected_files" ]]'
+shot_count=$(find "$screenshots" -name 'installer-*.png' -size +2k | wc -l)
+check "a screenshot of each of the 8 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 8
+check "uninstalled, nothing of toolbridge is left" \
+    eval 'uninstall && wineserver -w && diff "$before" <(snapshot) &&
+          ! find "$WINEPREFIX/drive_c" -iname "*toolbridge*" | grep -q .'
 
 wineserver -w
 export WINEPREFIX=$tests_prefix

@@ -79,6 +79,59 @@ use_graphics_driver() {
 # prefix: better here than in the standard error of a test.
 use_graphics_driver null
 
+# start_screen: a virtual X display on which Wine draws every window inside one
+# desktop of 1024x768, for photograph; stop_screen: back to no screen at all.
+screenshots=$root/$build/screenshots
+start_screen() {
+    requests=$work/screenshot-requests
+    rm -rf "$requests"
+    mkdir -p "$requests"
+    requests_windows=$(winepath -w "$requests")
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+    local wait
+    for ((wait = 0; wait < 100; wait++)); do
+        [[ -s $work/display ]] && break
+        sleep 0.1
+    done
+    export DISPLAY=:$(head -n 1 "$work/display")
+    use_graphics_driver x11 1024x768
+}
+stop_xvfb() {
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+}
+stop_screen() {
+    use_graphics_driver null
+    stop_xvfb
+    unset DISPLAY
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+}
+
+# photograph SCENARIO NAME: runs the scenario, a function that passes its
+# arguments on to drive, with screenshots: the driver leaves a request before
+# each press, answered here with a picture of the whole screen, NAME-NN-VERB.png
+# in $screenshots.
+photograph() {
+    local scenario=$1 name=$2
+    "$scenario" --screenshots "$requests_windows" "$name" &
+    local scenario_job=$!
+    while kill -0 "$scenario_job" 2>/dev/null; do
+        for request in "$requests"/*.ready; do
+            [[ -e $request ]] || continue
+            local step
+            step=$(basename "$request" .ready)
+            import -display "$DISPLAY" -window root "$screenshots/$step.png"
+            rm "$request"
+            : >"$requests/$step.done"
+        done
+        sleep 0.1
+    done
+    wait "$scenario_job"
+}
+
 # A fresh, empty folder for one case; prints its path.
 case_folder() {
     local folder=$work/$1

@@ -1,7 +1,6 @@
-// Drives toolbridge.exe's dialog mode, or the installer's pages, the way a user would, through the real
-// common dialogs and message boxes, by window messages alone (so it needs no
-// screen: under Wine's null graphics driver nothing is drawn, yet every window,
-// control and message exists).
+// Drives toolbridge.exe's dialog mode, or the installer's pages, the way a user would, through the
+// real common dialogs and message boxes, by window messages alone (so it needs no screen: under
+// Wine's null graphics driver nothing is drawn, yet every window, control and message exists).
 //
 //   dialog_driver.exe [--screenshots FOLDER NAME] [--argument ARGUMENT] PROGRAM
 //                     EXIT_STATUS STEP...

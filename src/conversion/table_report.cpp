@@ -17,14 +17,6 @@ namespace {
 // end mills), so a diameter over 4 is far likelier millimetres than a real cutter.
 constexpr double largest_likely_inch_diameter = 4.0;
 
-// Positions of the fields the report quotes; see tool_table.cpp.
-constexpr std::size_t num_at = 0;
-constexpr std::size_t desc_at = 1;
-constexpr std::size_t zoff_at = 2;
-constexpr std::size_t diam_at = 3;
-constexpr std::size_t rpm_at = 6;
-constexpr std::size_t tool_row_fields = 7;
-
 std::string_view field(const std::vector<std::string_view>& fields, std::size_t at) {
     return at < fields.size() ? trim_white_space(fields[at]) : std::string_view();
 }

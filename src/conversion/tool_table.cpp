@@ -11,12 +11,6 @@ namespace toolbridge {
 
 namespace {
 
-constexpr std::size_t tool_row_fields = 7;
-
-// Positions of the fields of a tool row; Z wear and diameter wear (4 and 5) are
-// carried by the table but never used.
-enum field_position : std::size_t { num_at = 0, desc_at = 1, zoff_at = 2, diam_at = 3, rpm_at = 6 };
-
 std::string describe_wide_row(std::size_t line, std::size_t fields) {
     return "line " + std::to_string(line) + " has " + std::to_string(fields) +
            " fields; a tool table row has " + std::to_string(tool_row_fields);

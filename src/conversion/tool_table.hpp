@@ -11,6 +11,11 @@
 
 namespace toolbridge {
 
+// The fields of a tool row, and their positions; Z wear and diameter wear (4 and 5)
+// are carried by the table but never used.
+inline constexpr std::size_t tool_row_fields = 7;
+enum field_position : std::size_t { num_at = 0, desc_at = 1, zoff_at = 2, diam_at = 3, rpm_at = 6 };
+
 // What makes a whole table unusable, found in one pass before any row is converted.
 struct table_flaws {
     // The first byte that is not valid UTF-8 (only looked for when asked).

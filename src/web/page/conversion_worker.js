@@ -11,9 +11,8 @@
 "use strict";
 
 (function () {
-    // The page shows the report's first rows and warnings; a table of a million rows
-    // would otherwise cost the page's thread seconds to receive.
-    const rowsForPage = 2000;
+    // The module lists a report's first 2,000 rows and warnings; the page shows the
+    // first 500 warnings of those, which is already more than anyone reads.
     const warningsForPage = 500;
     // Past this size a table is no real tool table but a machine's export gone
     // wrong; its report would take more memory than its library.
@@ -43,7 +42,6 @@
             return null;
         }
         return Object.assign({}, report, {
-            rows: report.rows.slice(0, rowsForPage),
             rowCount: report.rows.length + report.rowsNotListed,
             warnings: report.warnings.slice(0, warningsForPage),
         });

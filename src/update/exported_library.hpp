@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "conversion/table_judgement.hpp"
-#include "update/length_unit.hpp"
+#include "update/length_conversion.hpp"
 #include "update/library_csv.hpp"
 
 namespace toolbridge {

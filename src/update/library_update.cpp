@@ -41,11 +41,12 @@ tool_row row_of(const table_tool& tool) {
     return {tool.number, tool.description, tool.z_offset, tool.diameter, tool.speed};
 }
 
-// The values --nogui writes for a tool, in its column order.
-std::vector<std::string> nogui_values(const table_tool& tool, library_rendering& memo) {
+// The values --nogui writes for a tool of a table in `unit`, in its column order.
+std::vector<std::string> nogui_values(const table_tool& tool, library_rendering& memo,
+                                      length_unit unit) {
     const tool_row row = row_of(tool);
     std::string bytes(library_row_bound(row), '\0');
-    char* const end = write_library_row(bytes.data(), row, memo);
+    char* const end = write_library_row(bytes.data(), row, memo, unit);
     bytes.resize(static_cast<std::size_t>(end - bytes.data()));
     return read_csv_records(bytes).front().fields;
 }
@@ -133,7 +134,7 @@ class tool_planner {
             add(plan, library_column::maximum_speed, table_number_text(tool.speed, library_));
         }
         if (new_description) {
-            const tool_reading reading = read_tool(row_of(tool));
+            const tool_reading reading = read_tool(row_of(tool), table_unit_);
             const std::string flute_length =
                 number_text(length_value(reading.flute_length), library_);
             add_if_other(plan, library_column::type, std::string(reading.tool_type));
@@ -235,15 +236,12 @@ unsigned long long next_free_index(const exported_library& library) {
 // A new tool's row: --nogui's values in the library's columns, in its dialect.
 void write_new_row(std::string& out, const exported_library& library,
                    const std::vector<std::optional<std::size_t>>& nogui_column,
-                   const std::vector<std::string>& values, const std::string& index,
-                   length_unit unit) {
+                   const std::vector<std::string>& values, const std::string& index) {
     const std::size_t width = library.header_cells.size();
     std::vector<std::string> cells(width);
     for (std::size_t i = 0; i < width; ++i) {
         if (library.column(library_column::index) == i) {
             cells[i] = index;
-        } else if (library.column(library_column::unit) == i) {
-            cells[i] = length_unit_word(unit);
         } else if (nogui_column[i]) {
             cells[i] = in_number_style(values[*nogui_column[i]], library);
         }
@@ -368,8 +366,9 @@ updated_library update(std::string_view table_text, std::string_view library_tex
         const auto memo = std::make_unique<library_rendering>();
         unsigned long long index = next_free_index(library);
         for (const std::size_t t : added) {
-            write_new_row(out, library, nogui_column, nogui_values(table[t], *memo),
-                          std::to_string(index++), options.table_unit);
+            write_new_row(out, library, nogui_column,
+                          nogui_values(table[t], *memo, options.table_unit),
+                          std::to_string(index++));
         }
     }
     return result;

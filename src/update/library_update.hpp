@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "conversion/table_judgement.hpp"
-#include "update/length_unit.hpp"
+#include "update/length_conversion.hpp"
 #include "update/update_preview.hpp"
 
 namespace toolbridge {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "update/length_unit.hpp"
+#include "update/length_conversion.hpp"
 #include "update/update_preview.hpp"
 
 namespace toolbridge {

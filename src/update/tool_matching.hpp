@@ -7,7 +7,7 @@
 
 #include "conversion/numbers.hpp"
 #include "update/exported_library.hpp"
-#include "update/length_unit.hpp"
+#include "update/length_conversion.hpp"
 
 namespace toolbridge {
 

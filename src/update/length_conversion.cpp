@@ -1,4 +1,4 @@
-#include "update/length_unit.hpp"
+#include "update/length_conversion.hpp"
 
 #include <cmath>
 #include <string>
@@ -84,10 +84,6 @@ std::optional<length_unit> read_length_unit(std::string_view cell) {
         return length_unit::millimeters;
     }
     return std::nullopt;
-}
-
-std::string_view length_unit_word(length_unit unit) {
-    return unit == length_unit::inches ? "inches" : "millimeters";
 }
 
 double convert_length(double value, length_unit from, length_unit to) {

@@ -1,4 +1,4 @@
-#include "update/length_unit.hpp"
+#include "update/length_conversion.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace toolbridge {
 namespace {
 
-TEST(LengthUnit, ConvertsByExactly25Point4ToTheDigitsAPersonWouldType) {
+TEST(LengthConversion, ConvertsByExactly25Point4ToTheDigitsAPersonWouldType) {
     const struct {
         double value;
         length_unit from;
@@ -31,7 +31,7 @@ TEST(LengthUnit, ConvertsByExactly25Point4ToTheDigitsAPersonWouldType) {
     }
 }
 
-TEST(LengthUnit, ReadsTheLibrarysWordsForItsUnits) {
+TEST(LengthConversion, ReadsTheLibrarysWordsForItsUnits) {
     EXPECT_EQ(read_length_unit(" Inches "), length_unit::inches);
     EXPECT_EQ(read_length_unit("millimeters"), length_unit::millimeters);
     EXPECT_EQ(read_length_unit("feet"), std::nullopt);

@@ -3,18 +3,16 @@
 #include <optional>
 #include <string_view>
 
+#include "conversion/length_unit.hpp"
+
 namespace toolbridge {
 
-// The unit of a tool's lengths. A machine's table is in one unit; a library exported
-// by the CAM system says per tool which one it uses, and may mix them.
-enum class length_unit { inches, millimeters };
+// A machine's table is in one unit; a library exported by the CAM system says per
+// tool which one it uses, and may mix them.
 
 // The unit a library's "Unit (tool_unit)" cell names: "inches" or "millimeters" (the
 // CAM system's words; letter case and white space aside); nothing for any other.
 std::optional<length_unit> read_length_unit(std::string_view cell);
-
-// The word the library writes for `unit`.
-std::string_view length_unit_word(length_unit unit);
 
 // A length in `from` as a length in `to`, by exactly 25.4 millimetres to the inch.
 // The product is rounded to the fifteen significant digits a double carries, so

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "conversion/conversion.hpp"
 #include "conversion/report_text.hpp"
+#include "dialogs/file_questions.hpp"
 #include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
 
@@ -53,6 +55,31 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
     }
 }
 
+// The library file: the save dialog, beside the table, then the question before an
+// existing file is written over. Empty when the user backs out.
+std::filesystem::path choose_library_file(const desktop_services& desktop,
+                                          const std::filesystem::path& input_file) {
+    // Beside the table, where a library made from it is looked for first.
+    file_dialog save_dialog = csv_dialog("Save Output Fusion CSV", ".csv");
+    save_dialog.start_folder = input_file.parent_path();
+    save_dialog.start_name = suggested_library_name(input_file);
+    for (;;) {
+        const std::filesystem::path output_file = desktop.choose_file_to_save(save_dialog);
+        std::error_code unknown;
+        if (output_file.empty() || !std::filesystem::exists(output_file, unknown)) {
+            return output_file;
+        }
+        const question replace = replace_question(save_dialog.title, output_file);
+        if (desktop.ask(replace) == static_cast<std::size_t>(replace_answer::replace)) {
+            return output_file;
+        }
+        // No leads back to the save dialog, at the same file, as the desktop's own
+        // question does: another name is one edit away.
+        save_dialog.start_folder = output_file.parent_path();
+        save_dialog.start_name = output_file.filename();
+    }
+}
+
 }  // namespace
 
 std::string warnings_excerpt(const table_report& report, bool utf8) {
@@ -86,11 +113,7 @@ void run_gui(const desktop_services& desktop, const std::filesystem::path& start
     if (input_file.empty()) {
         return;
     }
-    // Beside the table, where a library made from it is looked for first.
-    file_dialog save_dialog = csv_dialog("Save Output Fusion CSV", ".csv");
-    save_dialog.start_folder = input_file.parent_path();
-    save_dialog.start_name = suggested_library_name(input_file);
-    const std::filesystem::path output_file = desktop.choose_file_to_save(save_dialog);
+    const std::filesystem::path output_file = choose_library_file(desktop, input_file);
     if (output_file.empty()) {
         return;
     }

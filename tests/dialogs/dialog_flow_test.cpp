@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -29,10 +30,16 @@ constexpr char no_desktop_advice[] =
 struct scripted_desktop {
     fs::path open_answer;
     fs::path save_answer;
+    // What the save dialog returns when it comes again (after No to a question), in
+    // order; once they run out, it is cancelled.
+    std::vector<fs::path> later_save_answers;
+    // The answers to the questions, in order, each the index of the button pressed.
+    std::vector<std::size_t> answers;
     std::function<void()> when_information_shown = [] {};
     std::vector<file_dialog> dialogs;        // in the order shown
     std::vector<std::string> messages;       // "Title|Text", in the order shown
     std::vector<std::string> details_shown;  // the information boxes' details
+    std::vector<question> questions;         // in the order asked
 
     desktop_services services() {
         return {
@@ -40,9 +47,14 @@ struct scripted_desktop {
                 dialogs.push_back(dialog);
                 return open_answer;
             },
-            [this](const file_dialog& dialog) {
+            [this, save_count = std::size_t{0}](const file_dialog& dialog) mutable {
                 dialogs.push_back(dialog);
-                return save_answer;
+                const std::size_t later = save_count++;
+                if (later == 0) {
+                    return save_answer;
+                }
+                return later <= later_save_answers.size() ? later_save_answers[later - 1]
+                                                          : fs::path();
             },
             [this](std::string_view title, std::string_view text, std::string_view details) {
                 messages.push_back("information " + std::string(title) + "|" + std::string(text));
@@ -52,9 +64,24 @@ struct scripted_desktop {
             [this](std::string_view title, std::string_view text) {
                 messages.push_back("error " + std::string(title) + "|" + std::string(text));
             },
+            [this](const question& asked) {
+                questions.push_back(asked);
+                if (answers.empty()) {
+                    ADD_FAILURE() << "unexpected question: " << asked.text;
+                    return asked.answers.size() - 1;
+                }
+                const std::size_t answer = answers.front();
+                answers.erase(answers.begin());
+                return answer;
+            },
         };
     }
 };
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class dialog_flow : public ::testing::Test {
   protected:
@@ -130,6 +157,7 @@ TEST_F(dialog_flow, the_save_dialog_starts_beside_the_table_chosen_not_the_one_g
     for (const fs::path& start_table : {fs::path(), given}) {
         SCOPED_TRACE(start_table);
         desktop.dialogs.clear();
+        fs::remove(desktop.save_answer);
         run_dialog_mode(start_table);
         ASSERT_EQ(desktop.dialogs.size(), 2u);
         EXPECT_EQ(desktop.dialogs[0].start_folder, start_table.parent_path());
@@ -213,6 +241,7 @@ TEST_F(dialog_flow, reports_the_count_and_the_path_as_the_dialog_returned_it) {
          {outcome{std::string(table_header) + one_tool, "1"}, outcome{table_header, "0"}}) {
         SCOPED_TRACE(expected.table);
         desktop.messages.clear();
+        fs::remove(folder / "library.csv");
         write_table(expected.table);
         // Not a clean path: the text repeats it as the dialog gave it.
         desktop.save_answer = folder / "." / "library.csv";
@@ -250,6 +279,55 @@ TEST_F(dialog_flow, warnings_follow_the_count_and_the_report_is_in_the_details) 
         desktop.details_shown[0].find("\n  14  13    left out: diameter \"0.5O\" is not a number"),
         std::string::npos)
         << desktop.details_shown[0];
+}
+
+// Any file that is there already: the question the desktop's own save dialog asks,
+// in its words. No brings the save dialog back at that file, as the desktop's does.
+TEST_F(dialog_flow, an_existing_file_gets_the_replace_question_and_no_brings_the_dialog_back) {
+    struct answer {
+        const char* what;
+        std::vector<std::size_t> answers;
+        std::vector<fs::path> later_save_answers;
+        std::vector<std::string> written;  // library.csv, then other.csv ("" for none)
+    };
+    const std::string converted = "Converted 1 tools to ";
+    const std::vector<answer> cases{
+        {"Yes", {0}, {}, {"new", ""}},
+        {"No, then cancel", {1}, {}, {"keep me", ""}},
+        {"No, then another name", {1}, {"other.csv"}, {"keep me", "new"}},
+        {"No, then the same name and Yes", {1, 0}, {"library.csv"}, {"new", ""}},
+    };
+    for (const answer& each : cases) {
+        SCOPED_TRACE(each.what);
+        write_table(std::string(table_header) + one_tool);
+        std::ofstream(folder / "library.csv", std::ios::binary) << "keep me";
+        fs::remove(folder / "other.csv");
+        desktop.dialogs.clear();
+        desktop.questions.clear();
+        desktop.answers = each.answers;
+        desktop.later_save_answers.clear();
+        for (const fs::path& name : each.later_save_answers) {
+            desktop.later_save_answers.push_back(folder / name);
+        }
+        run_dialog_mode();
+        ASSERT_GE(desktop.questions.size(), 1u);
+        const question& asked = desktop.questions[0];
+        EXPECT_EQ(asked.title, "Save Output Fusion CSV");
+        EXPECT_EQ(asked.text, "library.csv already exists.\nDo you want to replace it?");
+        EXPECT_EQ(asked.answers, (std::vector<std::string>{"&Yes", "&No"}));
+        EXPECT_EQ(asked.default_answer, 1u);
+        EXPECT_EQ(asked.icon, question_icon::warning);
+        EXPECT_EQ(desktop.questions.size(), each.answers.size());
+        EXPECT_EQ(desktop.dialogs.size(), 2 + each.answers.size() - (each.answers.back() == 0));
+        if (desktop.dialogs.size() > 2) {
+            EXPECT_EQ(desktop.dialogs[2].title, "Save Output Fusion CSV");
+            EXPECT_EQ(desktop.dialogs[2].start_folder, folder);
+            EXPECT_EQ(desktop.dialogs[2].start_name, "library.csv");
+        }
+        const std::string library = read_file(folder / "library.csv");
+        EXPECT_EQ(library == "keep me" ? "keep me" : "new", each.written[0]);
+        EXPECT_EQ(fs::exists(folder / "other.csv") ? "new" : "", each.written[1]);
+    }
 }
 
 TEST_F(dialog_flow, an_empty_table_shows_the_bare_conversion_error) {

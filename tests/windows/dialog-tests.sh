@@ -83,13 +83,26 @@ new_name_without_extension() {
         pick "$save_title" "$out\\bibliothek" \
         box Success "Converted $tool_count tools to $out\\bibliothek.csv"
 }
+replace_question="bibliothek.csv already exists."$'\n'"Do you want to replace it?"
 replace_existing() {
     printf 'old library\r\n' >"$folder/out/bibliothek.csv"
     drive "$work/dialog-replace.log" "$@" 0 \
         pick "$open_title" "$table" \
         pick "$save_title" "$out\\bibliothek" \
-        confirm "$save_title" \
+        choose "$save_title" "$replace_question" Yes \
         box Success "Converted $tool_count tools to $out\\bibliothek.csv"
+}
+# No, and Escape, bring the save dialog back at the same file.
+keep_existing() {
+    printf 'old library\r\n' >"$folder/out/bibliothek.csv"
+    drive "$work/dialog-keep.log" "$@" 0 \
+        pick "$open_title" "$table" \
+        pick "$save_title" "$out\\bibliothek" \
+        choose "$save_title" "$replace_question" No \
+        offered "$save_title" bibliothek.csv \
+        enter "$save_title" \
+        escape "$save_title" "$replace_question" \
+        cancel "$save_title"
 }
 cancel_open() {
     drive "$work/dialog-cancel-open.log" "$@" 0 cancel "$open_title"
@@ -142,6 +155,8 @@ check "the library written through the dialogs is the one the command line write
     eval 'same_as_dialog_reference "$folder/out/bibliothek.csv" && [[ ! -e $folder/out/bibliothek ]]'
 check "replacing an existing library asks first, then reports Success" replace_existing
 check "and the old library is replaced" same_as_dialog_reference "$folder/out/bibliothek.csv"
+check "No or Escape to the replace question brings the save dialog back at that file" keep_existing
+check "and the file is kept" eval 'printf "old library\r\n" | cmp -s - "$folder/out/bibliothek.csv"'
 before=$(listing)
 check "cancelling the open dialog ends with status 0 and no save dialog" cancel_open
 check "cancelling the save dialog ends with status 0" cancel_save

@@ -244,8 +244,13 @@ void show_information(const dialog_functions& functions, std::string_view title,
 }
 
 // The buttons of a question in a task dialog carry these identifiers, the first
-// answer's first; well clear of the common buttons' IDOK to IDCONTINUE.
+// answer's first, well clear of the common buttons' IDOK to IDCONTINUE; except the
+// last answer's, which is IDCANCEL, the command of Escape and the close button.
 constexpr int first_answer_button = 100;
+
+int answer_button(std::size_t answer, std::size_t answer_count) {
+    return answer + 1 == answer_count ? IDCANCEL : first_answer_button + static_cast<int>(answer);
+}
 
 std::wstring without_access_keys(const std::string& answer) {
     std::wstring label = utf8_to_wide(answer);
@@ -267,12 +272,12 @@ int ask_in_task_dialog(const dialog_functions& functions, const question& asked)
     }
     std::vector<TASKDIALOG_BUTTON> buttons;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        buttons.push_back({first_answer_button + static_cast<int>(i), labels[i].c_str()});
+        buttons.push_back({answer_button(i, labels.size()), labels[i].c_str()});
     }
     TASKDIALOGCONFIG dialog{};
     dialog.cbSize = sizeof dialog;
     dialog.hwndParent = nullptr;  // a taskbar button of its own, as the other dialogs
-    // Esc and the close button end it with IDCANCEL: the last answer, which backs out.
+    // The close button too ends it with IDCANCEL: the last answer, which backs out.
     dialog.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
     dialog.pszWindowTitle = wide_title.c_str();
     // Windows keeps the question mark out of its own questions; a question that can
@@ -282,7 +287,7 @@ int ask_in_task_dialog(const dialog_functions& functions, const question& asked)
     dialog.pszContent = wide_text.c_str();
     dialog.cButtons = static_cast<UINT>(buttons.size());
     dialog.pButtons = buttons.data();
-    dialog.nDefaultButton = first_answer_button + static_cast<int>(asked.default_answer);
+    dialog.nDefaultButton = answer_button(asked.default_answer, buttons.size());
     dialog.pfCallback = bring_to_foreground;
     dialog.lpCallbackData = reinterpret_cast<LONG_PTR>(functions.set_foreground);
     int pressed = 0;
@@ -290,7 +295,7 @@ int ask_in_task_dialog(const dialog_functions& functions, const question& asked)
         return -1;
     }
     const int answer = pressed - first_answer_button;
-    return answer >= 0 && answer < static_cast<int>(buttons.size())
+    return answer >= 0 && answer + 1 < static_cast<int>(buttons.size())
                ? answer
                : static_cast<int>(buttons.size()) - 1;
 }

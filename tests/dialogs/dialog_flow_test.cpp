@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/conversion.hpp"
 #include "dialogs/dialog_mode_on_desktop.hpp"
+#include "dialogs/questions.hpp"
 #include "dialogs/run_gui.hpp"
 #include "dialogs/start_table.hpp"
 
@@ -327,6 +329,71 @@ TEST_F(dialog_flow, an_existing_file_gets_the_replace_question_and_no_brings_the
         const std::string library = read_file(folder / "library.csv");
         EXPECT_EQ(library == "keep me" ? "keep me" : "new", each.written[0]);
         EXPECT_EQ(fs::exists(folder / "other.csv") ? "new" : "", each.written[1]);
+    }
+}
+
+// A table whose diameters read as millimetres: asked once, after the open dialog and
+// before the save dialog, and converted in the unit chosen, as --mm would or would
+// not; Cancel ends there.
+TEST_F(dialog_flow, a_metric_table_is_asked_about_and_converted_in_the_unit_chosen) {
+    const fs::path fixture =
+        fs::path(TOOLBRIDGE_SOURCE_DIR) / "tests/end_to_end/cases/millimetre_table";
+    write_table(read_file(fixture / "table.csv"));
+    const fs::path inch_library = folder / "inches.csv";
+    main(desktop.open_answer, inch_library);
+    const std::string in_inches = read_file(inch_library);
+    fs::remove(inch_library);
+    struct answer {
+        unit_answer pressed;
+        std::string library;  // "" for none
+    };
+    for (const answer& each :
+         {answer{unit_answer::millimetres, read_file(fixture / "expected.csv")},
+          answer{unit_answer::inches, in_inches}, answer{unit_answer::cancel, ""}}) {
+        SCOPED_TRACE(static_cast<int>(each.pressed));
+        fs::remove(desktop.save_answer);
+        desktop.dialogs.clear();
+        desktop.questions.clear();
+        desktop.messages.clear();
+        desktop.answers = {static_cast<std::size_t>(each.pressed)};
+        run_dialog_mode();
+        ASSERT_EQ(desktop.questions.size(), 1u);
+        const question& asked = desktop.questions[0];
+        EXPECT_EQ(asked.title, "Table Unit");
+        EXPECT_EQ(asked.text,
+                  "This table looks like millimetres (most diameters are between 3 and 25). "
+                  "Write a millimetre library?");
+        EXPECT_EQ(asked.answers, (std::vector<std::string>{"&Millimetres", "&Inches", "Cancel"}));
+        EXPECT_EQ(asked.default_answer, 0u);
+        EXPECT_EQ(asked.icon, question_icon::question);
+        if (each.library.empty()) {
+            EXPECT_EQ(desktop.dialogs.size(), 1u);
+            EXPECT_TRUE(desktop.messages.empty());
+            EXPECT_EQ(files_in_folder(), std::vector<fs::path>{"table.csv"});
+            continue;
+        }
+        EXPECT_EQ(desktop.dialogs.size(), 2u);
+        EXPECT_EQ(read_file(desktop.save_answer), each.library);
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_TRUE(desktop.messages[0].starts_with("information Success|Converted 6 tools to "))
+            << desktop.messages[0];
+    }
+}
+
+// Inch tables, a few large face mills among them, and tables that cannot be read,
+// are never asked about (a question not in the script fails the test).
+TEST_F(dialog_flow, a_table_that_does_not_look_metric_is_not_asked_about) {
+    for (const std::string& table :
+         {std::string(table_header) + one_tool + "2,FACE MILL,4,4,0,0,0\n3,FACE,4,63,0,0,0\n",
+          std::string(table_header) + "1,EM,50,10,0,0,0\n2,EM,50,0.5,0,0,0\n",
+          std::string(table_header) + "1,EM,50,10,0,0,0,extra\n2,EM,50,12,0,0,0\n"}) {
+        SCOPED_TRACE(table);
+        write_table(table);
+        fs::remove(desktop.save_answer);
+        desktop.dialogs.clear();
+        run_dialog_mode();
+        EXPECT_TRUE(desktop.questions.empty());
+        EXPECT_EQ(desktop.dialogs.size(), 2u);
     }
 }
 

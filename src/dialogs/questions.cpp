@@ -1,8 +1,19 @@
-#include "dialogs/file_questions.hpp"
+#include "dialogs/questions.hpp"
 
 #include "platform/file_access.hpp"
 
 namespace toolbridge {
+
+question millimetre_question() {
+    // Millimetres when Enter is pressed: the table looks like it, and it is asked,
+    // never assumed.
+    return {"Table Unit",
+            "This table looks like millimetres (most diameters are between 3 and 25). Write a "
+            "millimetre library?",
+            {"&Millimetres", "&Inches", "Cancel"},
+            static_cast<std::size_t>(unit_answer::millimetres),
+            question_icon::question};
+}
 
 question replace_question(const std::string& save_dialog_title,
                           const std::filesystem::path& existing_file) {

@@ -344,6 +344,28 @@ TEST_F(qt_dialogs, the_replace_question_names_the_file_with_its_extension) {
     }
 }
 
+// A table in millimetres: the question comes between the open and the save dialog,
+// and Millimetres writes the library --mm writes.
+TEST_F(qt_dialogs, a_table_in_millimetres_is_asked_about_before_the_save_dialog) {
+    const fs::path fixture =
+        fs::path(TOOLBRIDGE_SOURCE_DIR) / "tests/end_to_end/cases/millimetre_table";
+    write("table.csv", read_file(fixture / "table.csv"));
+    const std::string library = (folder / "metric.csv").string();
+    modal_script script({
+        choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
+        answer_question("Table Unit", QMessageBox::Question,
+                        "This table looks like millimetres (most diameters are between 3 and "
+                        "25). Write a millimetre library?",
+                        {"&Millimetres", "&Inches", "Cancel"}, "&Millimetres", "&Millimetres",
+                        "11-millimetre-question.png"),
+        choose_file(save_title, QFileDialog::AcceptSave, folder, "metric"),
+        answer_box("Success", QMessageBox::Information, text_is("Converted 6 tools to " + library),
+                   QMessageBox::Ok),
+    });
+    run_with_user(script);
+    EXPECT_EQ(read_file(library), read_file(fixture / "expected.csv"));
+}
+
 // Any question: a button for each answer, the default one as asked, and Escape gives
 // the last answer, the one that backs out.
 TEST_F(qt_dialogs, a_question_returns_the_answer_pressed_and_escape_backs_out) {

@@ -119,7 +119,8 @@ TEST(WebConversion, HandsThePageItsReportAsJson) {
     EXPECT_EQ(web.report,
               R"({"summary":"1 tool to save; 1 empty pocket; 1 warning","toolCount":1,)"
               R"("emptyPockets":1,"leftOut":2,"warningCount":1,"warningsNotListed":0,)"
-              R"("rowsNotListed":0,"warnings":[{"line":5,"text":"warning: line 5: )"
+              R"("rowsNotListed":0,"looksMetric":false,"warnings":[{"line":5,)"
+              R"("text":"warning: line 5: )"
               R"(tool 8 left out: diameter \"0.5O\" is not a number"}],"rows":[{"line":2,)"
               R"("number":"7","description":"1/2\" \\ <b>x</b>\u000a\u0009END","type":"flat )"
               R"(end mill","material":"hss","flutes":"4","fluteLength":"1.5",)"

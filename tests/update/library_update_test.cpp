@@ -198,6 +198,17 @@ TEST(LibraryUpdate, WritesAChangedTextAsTheFileEscapesQuotes) {
     EXPECT_EQ(lines[3].substr(0, 27), "3\t\"Default preset\"\t3\t\"NEW\"\t");
 }
 
+TEST(LibraryUpdate, TellsTheBackslashEscapesFromAnyRowNotOnlyTheFirst) {
+    const std::string library =
+        "\"Tool Index (tool_index)\",\"Number (tool_number)\",\"Description (tool_description)\","
+        "\"Diameter (tool_diameter)\",\"Unit (tool_unit)\"\r\n"
+        "1,1,\"1/2 END MILL\",0.5,\"inches\"\r\n"
+        "2,2,\"1/4\\\" DRILL\",0.25,\"inches\"\r\n";
+    const updated_library updated =
+        update("T,D,Z,Dia,ZW,DW,RPM\n1,\"1/2\"\" EM\",2,0.5,0,0,0\n", library);
+    EXPECT_EQ(lines_of(updated.bytes)[1], "1,1,\"1/2\\\" EM\",0.5,\"inches\"\r\n");
+}
+
 TEST(LibraryUpdate, LeavesANumberAloneWhenItsToolsCannotBeToldApart) {
     const std::string header =
         "\"Tool Index (tool_index)\",\"Number (tool_number)\",\"Description (tool_description)\","

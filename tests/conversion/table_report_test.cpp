@@ -201,14 +201,15 @@ std::vector<std::vector<std::string>> report_readings(const table_report& report
     return rows;
 }
 
-void expect_report_matches_library(const std::string& table, const std::string& name) {
+void expect_report_matches_library(const std::string& table, const std::string& name,
+                                   length_unit unit = length_unit::inches) {
     converted_library library;
     try {
-        library = convert_in_memory(table, name);
+        library = convert_in_memory(table, name, unit);
     } catch (const conversion_error&) {
         return;  // a table that does not convert has no report either
     }
-    const table_report report = report_table(table);
+    const table_report report = report_table(table, list_everything, unit);
     EXPECT_EQ(report.tool_count, library.tool_count) << name;
     EXPECT_EQ(report_readings(report), library_readings(library.bytes)) << name;
 }
@@ -228,6 +229,10 @@ TEST(TableReport, ItsToolsAreExactlyTheLibrarysRows) {
     expect_report_matches_library(read_file(source_dir / "tests/fixtures/report/table.csv"),
                                   "fixture");
     expect_report_matches_library(read_file(source_dir / "examples/tool_table.csv"), "example");
+    // In millimetres too, where an overall length from the flute length differs.
+    expect_report_matches_library(
+        read_file(source_dir / "tests/end_to_end/cases/millimetre_table/table.csv"), "millimetres",
+        length_unit::millimeters);
 
     const fs::path generated =
         fs::temp_directory_path() /
@@ -236,6 +241,31 @@ TEST(TableReport, ItsToolsAreExactlyTheLibrarysRows) {
     bench::write_tool_table(generated, 5000, 7);
     expect_report_matches_library(read_file(generated), "generated");
     fs::remove(generated);
+}
+
+// The suggestion to treat a table as millimetres: only when more than half of its
+// tools have a diameter between 4 and 25, so that what it says of the diameters is
+// true, whatever unit the report was made in.
+TEST(TableReport, ATableLooksMetricWhenMostDiametersAreMillimetreCutters) {
+    const auto looks_metric = [](const std::string& rows, length_unit unit) {
+        return table_looks_metric(report_table(header + rows, list_everything, unit));
+    };
+    const std::string metric =
+        read_file(source_dir / "tests/end_to_end/cases/millimetre_table/table.csv");
+    for (const length_unit unit : {length_unit::inches, length_unit::millimeters}) {
+        EXPECT_TRUE(table_looks_metric(report_table(metric, list_everything, unit)));
+        EXPECT_FALSE(table_looks_metric(report_table(
+            read_file(source_dir / "examples/tool_table.csv"), list_everything, unit)));
+        EXPECT_TRUE(looks_metric("1,EM,50,10,0,0,0\n2,EM,50,25,0,0,0\n3,EM,50,0.5,0,0,0\n", unit));
+        // Exactly half is not most.
+        EXPECT_FALSE(looks_metric("1,EM,50,10,0,0,0\n2,EM,50,0.5,0,0,0\n", unit));
+        // 4 itself reads as a large inch face mill; past 25 are face mills in either unit.
+        EXPECT_FALSE(
+            looks_metric("1,FACE,50,4,0,0,0\n2,FACE,50,63,0,0,0\n3,FACE,50,80,0,0,0\n", unit));
+        // Empty pockets and left-out rows are no tools.
+        EXPECT_FALSE(looks_metric("1,,0,0,0,0,0\n2,EM,,10,0,0,0\n", unit));
+        EXPECT_FALSE(looks_metric("", unit));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "dialogs/dialog_mode.hpp"
 #include "platform/code_page.hpp"
 #include "platform/console_output.hpp"
+#include "update/library_update_run.hpp"
+#include "update/update_preview.hpp"
 
 namespace toolbridge {
 
@@ -25,6 +27,19 @@ bool is_nogui(const std::filesystem::path& argument) {
 
 bool is_check(const std::filesystem::path& argument) {
     return is_option(argument, "--check");
+}
+
+bool is_update(const std::filesystem::path& argument) {
+    return is_option(argument, "--update");
+}
+
+// Prints a report on standard output: status 0, or 1 when it cannot be written.
+int print_report(const std::string& text, bool utf8) {
+    if (!print_output(text, utf8)) {
+        print_error_line("cannot write the report to standard output");
+        return 1;
+    }
+    return 0;
 }
 
 // A command's paths and the table's unit: `--mm` right after the mode's word says
@@ -45,23 +60,23 @@ command read_command(const std::vector<std::filesystem::path>& arguments) {
     return read;
 }
 
-// What a conversion of the table would read, printed and nothing written: status 0
-// when the table converts, warnings or not; 1 with the conversion's message when it
-// does not.
+// What a conversion of the table would read, or with a library what an update of it
+// would do, printed and nothing written: status 0 when the files convert, warnings or
+// not; 1 with the conversion's message when they do not.
 int run_check(const std::vector<std::filesystem::path>& arguments) {
     const command check = read_command(arguments);
     if (check.paths.empty()) {
-        print_error_line("usage: toolbridge --check [--mm] TABLE.csv");
+        print_error_line("usage: toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]");
         return 1;
     }
     try {
-        const table_report report = check_table(check.paths[0], check.unit);
         const bool utf8 = default_encoding_is_utf8();
-        if (!print_output(report_as_text(report, utf8), utf8)) {
-            print_error_line("cannot write the report to standard output");
-            return 1;
+        if (check.paths.size() >= 2) {
+            return print_report(
+                preview_as_text(preview_update(check.paths[0], check.paths[1], check.unit), utf8),
+                utf8);
         }
-        return 0;
+        return print_report(report_as_text(check_table(check.paths[0], check.unit), utf8), utf8);
     } catch (const std::exception& failure) {
         print_error_line(failure.what());
         return 1;
@@ -84,13 +99,37 @@ int run_command_line(const std::vector<std::filesystem::path>& arguments) {
     }
 }
 
+// A library the CAM user tuned, updated from the table: written to OUTPUT, or in
+// place of LIBRARY, as every library is written (complete, or not at all); standard
+// output stays silent, as with --nogui (--check TABLE LIBRARY shows the preview).
+int run_update(const std::vector<std::filesystem::path>& arguments) {
+    const command update = read_command(arguments);
+    if (update.paths.size() < 2) {
+        print_error_line("usage: toolbridge --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]");
+        return 1;
+    }
+    try {
+        const std::filesystem::path& library = update.paths[1];
+        update_library(update.paths[0], library,
+                       update.paths.size() >= 3 ? update.paths[2] : library, update.unit);
+        return 0;
+    } catch (const std::exception& failure) {
+        print_error_line(failure.what());
+        return 1;
+    }
+}
+
 }  // namespace
 
 bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) {
-    return !arguments.empty() && (is_nogui(arguments.front()) || is_check(arguments.front()));
+    return !arguments.empty() && (is_nogui(arguments.front()) || is_check(arguments.front()) ||
+                                  is_update(arguments.front()));
 }
 
 int run_entry(const std::vector<std::filesystem::path>& arguments) {
+    if (!arguments.empty() && is_update(arguments.front())) {
+        return run_update(arguments);
+    }
     if (!arguments.empty() && is_check(arguments.front())) {
         return run_check(arguments);
     }

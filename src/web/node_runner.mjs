@@ -1,5 +1,6 @@
-// toolbridge under node: `node toolbridge.mjs --nogui TABLE LIBRARY` converts as the
-// native program does, with the same bytes, messages and exit status. The module
+// toolbridge under node: `node toolbridge.mjs --nogui TABLE LIBRARY` converts, and
+// `--update TABLE LIBRARY [OUTPUT]` updates a library, as the native program does, with
+// the same bytes, messages and exit status. The module
 // and the conversion call (createToolbridgeModule, makeConverter) come before this
 // in the same file.
 import * as fs from "node:fs";
@@ -212,17 +213,46 @@ function runCommandLine(convert, args) {
     );
 }
 
-// `--check TABLE`: what a conversion would read, on standard output, and no library;
-// the native program's report, messages and exit status.
-function runCheck(convert, args) {
+// `--update TABLE LIBRARY [OUTPUT]`: the library the CAM user tuned, updated from the
+// table, written to OUTPUT or in place of LIBRARY as a library is written; standard
+// output stays silent.
+function runUpdate(update, args) {
+    const { unit, paths } = readCommand(args);
+    if (paths.length < 2) {
+        process.stderr.write(
+            "usage: toolbridge --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n",
+        );
+        return 1;
+    }
+    const [tableFile, libraryFile] = paths;
+    const outputFile = paths.length >= 3 ? paths[2] : libraryFile;
+    return exitStatusOf(() =>
+        update(readTable(tableFile), tableFile, readTable(libraryFile), libraryFile, {
+            takeLibrary: (library) => writeLibrary(outputFile, library),
+            report: "none",
+            unit,
+        }),
+    );
+}
+
+// `--check TABLE [LIBRARY]`: what a conversion would read, or what an update of the
+// library would do, on standard output, and no library; the native program's report,
+// messages and exit status.
+function runCheck(module, args) {
     const { unit, paths } = readCommand(args);
     if (paths.length < 1) {
-        process.stderr.write("usage: toolbridge --check [--mm] TABLE.csv\n");
+        process.stderr.write("usage: toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]\n");
         return 1;
     }
     const tableFile = paths[0];
     return exitStatusOf(() => {
-        const outcome = convert(readTable(tableFile), tableFile, { report: "text", unit });
+        const outcome =
+            paths.length >= 2
+                ? makeUpdater(module)(readTable(tableFile), tableFile, readTable(paths[1]), paths[1], {
+                      report: "text",
+                      unit,
+                  })
+                : makeConverter(module)(readTable(tableFile), tableFile, { report: "text", unit });
         if (outcome.converted) {
             writeAll(1, Buffer.from(outcome.report));
         }
@@ -243,7 +273,9 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
 
 const args = process.argv.slice(2);
 if (args[0] === "--check") {
-    process.exitCode = runCheck(makeConverter(await createToolbridgeModule()), args);
+    process.exitCode = runCheck(await createToolbridgeModule(), args);
+} else if (args[0] === "--update") {
+    process.exitCode = runUpdate(makeUpdater(await createToolbridgeModule()), args);
 } else if (args[0] !== "--nogui") {
     process.stderr.write(
         "toolbridge: the node runner has no dialogs; open toolbridge.html, or convert with: " +

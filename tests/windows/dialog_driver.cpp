@@ -50,6 +50,7 @@
 // Prints one line per step and exits 0 when all went as expected, 1 otherwise.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
@@ -527,14 +528,22 @@ class driver {
         return {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
     }
 
-    // Every character of the report's column headings one cell further right than the
+    // Every character of the report's longest line one cell further right than the
     // one before it: the columns line up only in a monospaced font.
     static void check_monospaced(HWND edit, const std::wstring& text) {
-        const std::size_t start = text.find(L"line  tool");
-        if (start == std::wstring::npos) {
-            throw failure("the report has no column headings");
+        std::size_t start = 0;
+        std::size_t end = 0;
+        for (std::size_t line = 0; line < text.size();) {
+            const std::size_t line_end = std::min(text.find(L'\r', line), text.size());
+            if (line_end - line > end - start) {
+                start = line;
+                end = line_end;
+            }
+            line = line_end + 2;
         }
-        const std::size_t end = text.find(L'\r', start);
+        if (end - start < 2) {
+            throw failure("the report has no line to measure");
+        }
         const long cell = character_position(edit, start + 1).x - character_position(edit, start).x;
         for (std::size_t i = start + 1; i < end; ++i) {
             if (character_position(edit, i).x - character_position(edit, i - 1).x != cell) {

@@ -167,6 +167,17 @@ TEST(LibraryUpdate, AddsANewToolWithTheDefaultPresetInTheLibrarysOwnColumnsAndSt
               "false\r\n");
 }
 
+TEST(LibraryUpdate, ANewToolKeepsTheTablesNumberAndDescriptionAsTheyAreWritten) {
+    // export.csv writes whole lengths without a point; that is no reason to cut
+    // ".0" from a tool number or a description that look like numbers.
+    const updated_library updated =
+        update("T,D,Z,Dia,ZW,DW,RPM\n7.0,2.0,3.0,0.5,0,0,0\n", fixture("export.csv"));
+    const auto rows = rows_by_key(updated.bytes);
+    EXPECT_EQ(rows.back().at("tool_number"), "7.0");
+    EXPECT_EQ(rows.back().at("tool_description"), "2.0");
+    EXPECT_EQ(rows.back().at("tool_overallLength"), "3");
+}
+
 TEST(LibraryUpdate, PreviewListsEveryToolAndEachChangedFieldOldAndNew) {
     const updated_library updated = update(fixture("table_changed.csv"), fixture("export.csv"));
     const std::string text = preview_as_text(updated.preview, true);

@@ -281,7 +281,7 @@ TEST_F(dialog_flow, warnings_follow_the_count_and_the_report_is_in_the_details) 
     EXPECT_EQ(desktop.messages, std::vector<std::string>{expected});
     ASSERT_EQ(desktop.details_shown.size(), 1u);
     EXPECT_TRUE(desktop.details_shown[0].starts_with(
-        "1 tool to save; no empty pockets; 12 warnings\n\nwarning: line 3: "))
+        "1 tool to save; no empty pockets; 12 warnings; lengths in inches\n\nwarning: line 3: "))
         << desktop.details_shown[0];
     EXPECT_NE(
         desktop.details_shown[0].find("\n  14  13    left out: diameter \"0.5O\" is not a number"),

@@ -117,7 +117,8 @@ TEST(WebConversion, HandsThePageItsReportAsJson) {
         header + "7,\"1/2\"\" \\ <b>x</b>\n\tEND\",3,0.5,0,0,0\n,,,,,,\n8,a,3,0.5O,0,0,0\n",
         "t.csv", web_request::library_and_page_report);
     EXPECT_EQ(web.report,
-              R"({"summary":"1 tool to save; 1 empty pocket; 1 warning","toolCount":1,)"
+              R"({"summary":"1 tool to save; 1 empty pocket; 1 warning; lengths in inches",)"
+              R"("toolCount":1,)"
               R"("emptyPockets":1,"leftOut":2,"warningCount":1,"warningsNotListed":0,)"
               R"("rowsNotListed":0,"looksMetric":false,"warnings":[{"line":5,)"
               R"("text":"warning: line 5: )"

@@ -94,6 +94,16 @@ bool escapes_with_backslash(std::string_view text, const library_record& record)
     return false;
 }
 
+// A quoted field still open at the end of the text: the file was cut short, and
+// rows written after it would be read as part of that field.
+void throw_if_cut_short(const library_record& record, std::string_view name) {
+    if (!record.fields.empty() && record.fields.back().open) {
+        throw conversion_error(describe_line(name, record.line) +
+                               "a quoted field is still open at the end of the file; the file "
+                               "is cut short");
+    }
+}
+
 }  // namespace
 
 std::string_view library_column_key(library_column column) {
@@ -187,6 +197,7 @@ exported_library read_exported_library(std::string_view text, std::string_view n
         throw conversion_error(std::string(name) +
                                ": the file is empty; a tool library starts with its header");
     }
+    throw_if_cut_short(record, name);
     library.header_end = record.end;
     if (record.end > record.content_end) {
         library.line_end =
@@ -223,6 +234,7 @@ exported_library read_exported_library(std::string_view text, std::string_view n
             throw conversion_error(describe_line(name, record.line) + std::to_string(fields) +
                                    " fields; the header has " + std::to_string(width));
         }
+        throw_if_cut_short(record, name);
         if (fields + 1 < width) {
             throw conversion_error(describe_line(name, record.line) + "only " +
                                    std::to_string(fields) + " fields; the header has " +

@@ -27,18 +27,23 @@ bool ends_field(std::string_view text, std::size_t at, char separator) {
 
 // Reads a quoted field whose opening quote is at `at`, up to the separator or line end
 // that follows it. With `value`, appends what the field holds. Returns whether the
-// field needed any undoing (an escaped quote, a line break, text after the quotes).
+// field needed any undoing (an escaped quote, a line break, text after the quotes);
+// with `open`, notes a field that the text ends in before its closing quote.
 //
 // A backslash before a quote escapes it, unless that quote ends the field (a
 // separator, a line end or the end of the text follows it): then the backslash is
 // the last character of the text and the quote closes the field, as in "C:\".
 bool read_quoted(std::string_view text, std::size_t& at, std::size_t& line, char separator,
-                 std::string* value) {
+                 std::string* value, bool* open = nullptr) {
     bool escaped = false;
     ++at;  // the opening quote
     for (;;) {
         if (at >= text.size()) {
-            return escaped;  // still open at the end of the text: the field ends here
+            // still open at the end of the text: the field ends here
+            if (open != nullptr) {
+                *open = true;
+            }
+            return escaped;
         }
         const char c = text[at];
         if (c == '"') {
@@ -137,7 +142,8 @@ bool next_library_record(library_cursor& cursor, library_record& record) {
             field.begin = at;
             if (text[at] == '"') {
                 field.quoted = true;
-                field.escaped = read_quoted(text, at, cursor.line, cursor.separator, nullptr);
+                field.escaped =
+                    read_quoted(text, at, cursor.line, cursor.separator, nullptr, &field.open);
             } else {
                 while (!ends_field(text, at, cursor.separator)) {
                     ++at;

@@ -26,6 +26,7 @@ struct library_field {
     std::size_t end = 0;
     bool quoted = false;
     bool escaped = false;  // holds a doubled or backslash-escaped quote, or a line break
+    bool open = false;     // quoted, and the text ends before its closing quote
 };
 
 // One record: its fields, the first physical line it is on, and its bytes, from its

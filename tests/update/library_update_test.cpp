@@ -288,6 +288,9 @@ TEST(LibraryUpdate, RefusesWhatIsNoUsableLibraryNamingTheLine) {
         {wide, "Error during conversion: library.csv: line 13: 24 fields; the header has 23"},
         {short_row,
          "Error during conversion: library.csv: line 13: only 3 fields; the header has 23"},
+        {exported + "9,9,\"cut sh",
+         "Error during conversion: library.csv: line 13: a quoted field is still open at the end "
+         "of the file; the file is cut short"},
     };
     for (const auto& bad : cases) {
         try {

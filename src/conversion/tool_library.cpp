@@ -19,13 +19,13 @@ namespace {
 // The default cutting data written for every tool, in inches and rpm. The ramp and
 // plunge feeds are 40/3 rounded to six digits because that is what CAM users expect
 // to see in the library, not 13.333333333333334.
-constexpr int spindle_speed = 5000;
+constexpr int spindle_speed = library_spindle_speed;
 constexpr double feed_per_tooth = 0.002;
 constexpr double ramp_feed = 13.3333;
 constexpr double plunge_feed = 13.3333;
 constexpr double plunge_feed_per_revolution = 0.005;
 constexpr int ramp_angle = 2;
-constexpr int drill_tip_angle = 118;
+constexpr int drill_tip_angle = library_drill_tip_angle;
 constexpr int library_version = 36;
 
 // The values that differ from tool to tool.

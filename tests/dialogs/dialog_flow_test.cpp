@@ -238,7 +238,8 @@ TEST_F(dialog_flow, warnings_follow_the_count_and_the_report_is_in_the_details) 
         "information Success|Converted 1 tools to " + desktop.save_answer.string() + "\n";
     for (int line = 3; line <= 12; ++line) {
         expected += "\nwarning: line " + std::to_string(line) + ": tool " +
-                    std::to_string(line - 1) + " left out: diameter \"0.5O\" is not a number";
+                    std::to_string(line - 1) +
+                    " left out: diameter \"0.5O\" is not a number; correct the table to convert it";
     }
     expected += "\nand 2 more";
     EXPECT_EQ(desktop.messages, std::vector<std::string>{expected});

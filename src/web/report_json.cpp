@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "conversion/report_text.hpp"
+
 namespace toolbridge {
 
 namespace {
@@ -73,6 +75,7 @@ void append_guessed(std::string& out, const guessed_values& guessed) {
 std::string report_as_json(const table_report& report) {
     std::string out = "{\"summary\":";
     append_json_string(out, report_summary(report));
+    append_member(out, "guessedNote", guessed_note);
     append_member(out, "toolCount", report.tool_count);
     append_member(out, "emptyPockets", report.empty_pockets);
     append_member(out, "columnHeadings", report.column_headings);

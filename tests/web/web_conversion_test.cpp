@@ -107,7 +107,8 @@ TEST(WebConversion, HandsThePageItsReportAsJson) {
         header + "7,\"1/2\"\" \\ <b>x</b>\n\tEND\",3,0.5,0,0,0\n,,,,,,\n8,a,3,0.5O,0,0,0\n",
         "t.csv", web_request::library_and_page_report);
     EXPECT_EQ(web.report,
-              R"({"summary":"1 tool to save; 1 empty pocket; 1 warning","toolCount":1,)"
+              R"({"summary":"1 tool to save; 1 empty pocket; 1 warning","guessedNote":"* guessed: )"
+              R"(the table does not say; check it in the CAM system","toolCount":1,)"
               R"("emptyPockets":1,"columnHeadings":0,"leftOut":2,"warningCount":1,)"
               R"("warningsNotListed":0,"rowsNotListed":0,"warnings":[{"line":5,"text":)"
               R"("warning: line 5: tool 8 left out: diameter \"0.5O\" is not a number; )"

@@ -1,6 +1,7 @@
 #include "app/entry.hpp"
 
 #include <exception>
+#include <string_view>
 
 #include "conversion/conversion.hpp"
 #include "conversion/report_text.hpp"
@@ -24,6 +25,38 @@ bool is_nogui(const std::filesystem::path& argument) {
 
 bool is_check(const std::filesystem::path& argument) {
     return is_option(argument, "--check");
+}
+
+bool is_help(const std::filesystem::path& argument) {
+    return is_option(argument, "--help") || is_option(argument, "-h");
+}
+
+bool is_version(const std::filesystem::path& argument) {
+    return is_option(argument, "--version");
+}
+
+constexpr std::string_view usage =
+    "usage: toolbridge [TABLE.csv]                    choose the table and the library in "
+    "dialogs\n"
+    "       toolbridge --nogui TABLE.csv LIBRARY.csv  convert at once, without dialogs\n"
+    "       toolbridge --check TABLE.csv              print what a conversion would read, and "
+    "write nothing\n"
+    "       toolbridge --help | -h                    print this help\n"
+    "       toolbridge --version                      print the version\n"
+    "\n"
+    "TABLE.csv is the tool table a PathPilot control exports; LIBRARY.csv is a Fusion tool\n"
+    "library in inches, its cutting data (5000 rpm, 0.002 in per tooth) a starting point to\n"
+    "set in the CAM system. Exit status: 0 when converted or checked, 1 when the table\n"
+    "cannot be converted (the reason on standard error), 2 when dialog mode has no desktop.\n";
+
+// Help and the version go to standard output, whatever the display, and end with
+// status 0: asked for, they are the answer, not an error.
+int print_and_succeed(std::string_view text) {
+    if (!print_output(text, true)) {
+        print_error_line("cannot write to standard output");
+        return 1;
+    }
+    return 0;
 }
 
 // What a conversion of the table would read, printed and nothing written: status 0
@@ -65,14 +98,28 @@ int run_command_line(const std::vector<std::filesystem::path>& arguments) {
 }  // namespace
 
 bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) {
-    return !arguments.empty() && (is_nogui(arguments.front()) || is_check(arguments.front()));
+    if (arguments.empty()) {
+        return false;
+    }
+    const std::filesystem::path& first = arguments.front();
+    return is_nogui(first) || is_check(first) || is_help(first) || is_version(first);
 }
 
 int run_entry(const std::vector<std::filesystem::path>& arguments) {
-    if (!arguments.empty() && is_check(arguments.front())) {
+    if (arguments.empty()) {
+        return run_dialog_mode(arguments);
+    }
+    const std::filesystem::path& first = arguments.front();
+    if (is_help(first)) {
+        return print_and_succeed(usage);
+    }
+    if (is_version(first)) {
+        return print_and_succeed("toolbridge " TOOLBRIDGE_VERSION "\n");
+    }
+    if (is_check(first)) {
         return run_check(arguments);
     }
-    if (asks_for_command_line(arguments)) {
+    if (is_nogui(first)) {
         return run_command_line(arguments);
     }
     return run_dialog_mode(arguments);

@@ -7,13 +7,14 @@ namespace toolbridge {
 
 // The process entry shared by every platform: `--nogui TABLE LIBRARY` converts at
 // once, `--check TABLE` prints what a conversion would read and writes nothing,
-// anything else starts dialog mode. `arguments` are the command-line
+// `--help` (or `-h`) and `--version` print the usage or the version, anything else
+// starts dialog mode. `arguments` are the command-line
 // arguments after the program name, as the platform's own entry function
 // (entry_posix.cpp, entry_windows.cpp) received them. Returns the exit status.
 int run_entry(const std::vector<std::filesystem::path>& arguments);
 
-// Whether `arguments` ask for the command line (--nogui or --check), which reports
-// in a console.
+// Whether `arguments` ask for the command line (--nogui, --check, --help, -h or
+// --version), which reports in a console.
 bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments);
 
 }  // namespace toolbridge

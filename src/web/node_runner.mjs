@@ -1,7 +1,7 @@
 // toolbridge under node: `node toolbridge.mjs --nogui TABLE LIBRARY` converts as the
-// native program does, with the same bytes, messages and exit status. The module
-// and the conversion call (createToolbridgeModule, makeConverter) come before this
-// in the same file.
+// native program does, with the same bytes, messages and exit status; `--check`,
+// `--help` and `--version` as it has them. The module and the conversion call
+// (createToolbridgeModule, makeConverter) come before this in the same file.
 import * as fs from "node:fs";
 import * as path from "node:path";
 
@@ -228,8 +228,25 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
     });
 }
 
+const usage =
+    "usage: node toolbridge.mjs --nogui TABLE.csv LIBRARY.csv  convert at once\n" +
+    "       node toolbridge.mjs --check TABLE.csv              print what a conversion would read, and write nothing\n" +
+    "       node toolbridge.mjs --help | -h                    print this help\n" +
+    "       node toolbridge.mjs --version                      print the version\n" +
+    "\n" +
+    "TABLE.csv is the tool table a PathPilot control exports; LIBRARY.csv is a Fusion tool\n" +
+    "library in inches, its cutting data (5000 rpm, 0.002 in per tooth) a starting point to\n" +
+    "set in the CAM system. Exit status: 0 when converted or checked, 1 when the table\n" +
+    "cannot be converted (the reason on standard error), 2 for anything else: the dialogs\n" +
+    "are the page's, toolbridge.html.\n";
+
 const args = process.argv.slice(2);
-if (args[0] === "--check") {
+if (args[0] === "--help" || args[0] === "-h") {
+    writeAll(1, Buffer.from(usage));
+} else if (args[0] === "--version") {
+    // toolbridgeVersion is put in front of this script when the runner is assembled.
+    writeAll(1, Buffer.from(`toolbridge ${toolbridgeVersion}\n`));
+} else if (args[0] === "--check") {
     process.exitCode = runCheck(makeConverter(await createToolbridgeModule()), args);
 } else if (args[0] !== "--nogui") {
     process.stderr.write(

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "conversion/conversion.hpp"
+#include "conversion/length_unit.hpp"
 #include "conversion/report_text.hpp"
 #include "dialogs/dialog_mode.hpp"
 #include "platform/code_page.hpp"
@@ -36,18 +37,20 @@ bool is_version(const std::filesystem::path& argument) {
 }
 
 constexpr std::string_view usage =
-    "usage: toolbridge [TABLE.csv]                    choose the table and the library in "
-    "dialogs\n"
-    "       toolbridge --nogui TABLE.csv LIBRARY.csv  convert at once, without dialogs\n"
-    "       toolbridge --check TABLE.csv              print what a conversion would read, and "
-    "write nothing\n"
-    "       toolbridge --help | -h                    print this help\n"
-    "       toolbridge --version                      print the version\n"
+    "usage: toolbridge [TABLE.csv]                         choose the table and the library "
+    "in dialogs\n"
+    "       toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv  convert at once, without dialogs\n"
+    "       toolbridge --check [--mm] TABLE.csv              print what a conversion would "
+    "read, and write nothing\n"
+    "       toolbridge --help | -h                         print this help\n"
+    "       toolbridge --version                           print the version\n"
     "\n"
-    "TABLE.csv is the tool table a PathPilot control exports; LIBRARY.csv is a Fusion tool\n"
-    "library in inches, its cutting data (5000 rpm, 0.002 in per tooth) a starting point to\n"
-    "set in the CAM system. Exit status: 0 when converted or checked, 1 when the table\n"
-    "cannot be converted (the reason on standard error), 2 when dialog mode has no desktop.\n";
+    "TABLE.csv is the tool table a PathPilot control exports, in inches, or in millimetres\n"
+    "with --mm; LIBRARY.csv is a Fusion tool library in the same unit. Its cutting data\n"
+    "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the CAM\n"
+    "system.\n"
+    "Exit status: 0 when converted or checked, 1 when the table cannot be converted (the\n"
+    "reason on standard error), 2 when dialog mode has no desktop.\n";
 
 // Help and the version go to standard output, whatever the display, and end with
 // status 0: asked for, they are the answer, not an error.
@@ -59,16 +62,35 @@ int print_and_succeed(std::string_view text) {
     return 0;
 }
 
+// A command's paths and the table's unit: `--mm` right after the mode's word says
+// the table is in millimetres; without it the table is in inches, as always.
+struct command {
+    length_unit unit = length_unit::inches;
+    std::vector<std::filesystem::path> paths;
+};
+
+command read_command(const std::vector<std::filesystem::path>& arguments) {
+    command read;
+    auto first_path = arguments.begin() + 1;
+    if (first_path != arguments.end() && is_option(*first_path, "--mm")) {
+        read.unit = length_unit::millimeters;
+        ++first_path;
+    }
+    read.paths.assign(first_path, arguments.end());
+    return read;
+}
+
 // What a conversion of the table would read, printed and nothing written: status 0
 // when the table converts, warnings or not; 1 with the conversion's message when it
 // does not.
 int run_check(const std::vector<std::filesystem::path>& arguments) {
-    if (arguments.size() < 2) {
-        print_error_line("usage: toolbridge --check TABLE.csv");
+    const command check = read_command(arguments);
+    if (check.paths.empty()) {
+        print_error_line("usage: toolbridge --check [--mm] TABLE.csv");
         return 1;
     }
     try {
-        const table_report report = check_table(arguments[1]);
+        const table_report report = check_table(check.paths[0], check.unit);
         const bool utf8 = default_encoding_is_utf8();
         if (!print_output(report_as_text(report, utf8), utf8)) {
             print_error_line("cannot write the report to standard output");
@@ -82,12 +104,14 @@ int run_check(const std::vector<std::filesystem::path>& arguments) {
 }
 
 int run_command_line(const std::vector<std::filesystem::path>& arguments) {
-    if (arguments.size() < 3) {
-        print_error_line("usage: toolbridge --nogui TABLE.csv LIBRARY.csv");
+    const command conversion = read_command(arguments);
+    if (conversion.paths.size() < 2) {
+        print_error_line("usage: toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv");
         return 1;
     }
     try {
-        main(arguments[1], arguments[2]);  // the count is not printed: stdout stays silent
+        // the count is not printed: stdout stays silent
+        main(conversion.paths[0], conversion.paths[1], conversion.unit);
         return 0;
     } catch (const std::exception& failure) {
         print_error_line(failure.what());

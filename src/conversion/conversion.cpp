@@ -50,11 +50,11 @@ judged_table read_and_judge(const std::filesystem::path& input_file) {
 }
 
 std::size_t convert(const std::filesystem::path& input_file,
-                    const std::filesystem::path& output_file, table_report* report,
-                    std::size_t most_listed) {
+                    const std::filesystem::path& output_file, length_unit unit,
+                    table_report* report, std::size_t most_listed) {
     const judged_table table = read_and_judge(input_file);
     if (report != nullptr) {
-        *report = report_table(table.text, most_listed);
+        *report = report_table(table.text, most_listed, unit);
     }
 
     // Then the table is read a second time and each row written as it is read, rather
@@ -62,34 +62,34 @@ std::size_t convert(const std::filesystem::path& input_file,
     // of table and a record takes more, so a list could outgrow the table itself.
     std::size_t tool_count = 0;
     write_file_atomically(output_file, [&](const byte_writer& write) {
-        tool_count = write_library(table.text, table.piece_starts, table.threads, write);
+        tool_count = write_library(table.text, table.piece_starts, table.threads, write, unit);
     });
     return tool_count;
 }
 
 }  // namespace
 
-std::size_t main(const std::filesystem::path& input_file,
-                 const std::filesystem::path& output_file) {
+std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file,
+                 length_unit unit) {
     try {
-        return convert(input_file, output_file, nullptr, 0);
+        return convert(input_file, output_file, unit, nullptr, 0);
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), path_for_message(input_file));
     }
 }
 
 std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file,
-                 table_report& report, std::size_t most_listed) {
+                 table_report& report, std::size_t most_listed, length_unit unit) {
     try {
-        return convert(input_file, output_file, &report, most_listed);
+        return convert(input_file, output_file, unit, &report, most_listed);
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), path_for_message(input_file));
     }
 }
 
-table_report check_table(const std::filesystem::path& input_file) {
+table_report check_table(const std::filesystem::path& input_file, length_unit unit) {
     try {
-        return report_table(read_and_judge(input_file).text);
+        return report_table(read_and_judge(input_file).text, list_everything, unit);
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), path_for_message(input_file));
     }

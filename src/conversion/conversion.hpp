@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "conversion/conversion_error.hpp"
+#include "conversion/length_unit.hpp"
 #include "conversion/table_report.hpp"
 
 namespace toolbridge {
@@ -11,18 +12,22 @@ namespace toolbridge {
 // Reads the whole tool table at `input_file`, then writes the tool library to
 // `output_file` and returns the number of tools written. Throws conversion_error
 // and nothing else. An existing `output_file` is only replaced once the new
-// library is complete; on any failure it is left exactly as it was.
-std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file);
+// library is complete; on any failure it is left exactly as it was. The table's
+// numbers are read in `unit`, and the library is written in it.
+std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file,
+                 length_unit unit = length_unit::inches);
 
 // The same, and `report` says what was read: every row, and the warnings. The report
 // is made from the judged table in memory before the library is written, by the same
 // reading and rules, so a library is never written without its report.
 // It lists at most `most_listed` rows and warnings (report_table).
 std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file,
-                 table_report& report, std::size_t most_listed = list_everything);
+                 table_report& report, std::size_t most_listed = list_everything,
+                 length_unit unit = length_unit::inches);
 
 // What a conversion of the table at `input_file` would read, and nothing written:
 // the table is read and judged as main does, with the same failures.
-table_report check_table(const std::filesystem::path& input_file);
+table_report check_table(const std::filesystem::path& input_file,
+                         length_unit unit = length_unit::inches);
 
 }  // namespace toolbridge

@@ -51,12 +51,13 @@ inline void append_header(output_buffer& buffer) {
     buffer.append(header);
 }
 
-// The rows from `begin` to `end` into `buffer`; `before_row(room)` runs before each
+// The rows from `begin` to `end` into `buffer`, in `unit`; `before_row(room)` runs before each
 // row and may hand the buffer over to make room. The memo is made at the first tool:
 // a table without tools needs none of it.
 template <typename before_row_function>
 inline std::size_t convert_rows(std::string_view table, std::size_t begin, std::size_t end,
-                                output_buffer& buffer, std::unique_ptr<library_rendering>& memo,
+                                length_unit unit, output_buffer& buffer,
+                                std::unique_ptr<library_rendering>& memo,
                                 const before_row_function& before_row) {
     return for_each_tool_row_in(table, begin, end, [&](const tool_row& tool) {
         const std::size_t room = library_row_bound(tool);
@@ -65,7 +66,8 @@ inline std::size_t convert_rows(std::string_view table, std::size_t begin, std::
             memo = std::make_unique<library_rendering>();
         }
         char* const start = buffer.make_room(room);
-        buffer.used += static_cast<std::size_t>(write_library_row(start, tool, *memo) - start);
+        buffer.used +=
+            static_cast<std::size_t>(write_library_row(start, tool, *memo, unit) - start);
     });
 }
 

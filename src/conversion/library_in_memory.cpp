@@ -8,12 +8,13 @@
 
 namespace toolbridge {
 
-converted_library convert_in_memory(std::string_view table, std::string_view table_name) {
+converted_library convert_in_memory(std::string_view table, std::string_view table_name,
+                                    length_unit unit) {
     try {
         judge_table(table, table_name);
         converted_library library;
-        library.tool_count =
-            write_library(table, [&library](std::string_view bytes) { library.bytes += bytes; });
+        library.tool_count = write_library(
+            table, [&library](std::string_view bytes) { library.bytes += bytes; }, unit);
         return library;
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), table_name);

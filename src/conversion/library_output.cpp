@@ -6,7 +6,7 @@
 
 namespace toolbridge {
 
-std::size_t write_library(std::string_view table, const library_sink& write) {
+std::size_t write_library(std::string_view table, const library_sink& write, length_unit unit) {
     output_buffer buffer;
     buffer.make_room(2 * write_chunk);
     const auto hand_over = [&] {
@@ -16,7 +16,7 @@ std::size_t write_library(std::string_view table, const library_sink& write) {
     append_header(buffer);
     std::unique_ptr<library_rendering> memo;
     const std::size_t tools =
-        convert_rows(table, 0, table.size(), buffer, memo, [&](std::size_t room) {
+        convert_rows(table, 0, table.size(), unit, buffer, memo, [&](std::size_t room) {
             if (buffer.used >= write_chunk || buffer.used + room > buffer.capacity) {
                 hand_over();
             }

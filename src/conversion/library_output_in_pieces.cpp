@@ -20,6 +20,7 @@ struct piece_work {
     std::string_view table;
     std::vector<std::size_t> bounds;  // piece k is bounds[k] .. bounds[k + 1]
     const library_sink& write;
+    length_unit unit;
     std::atomic<std::size_t> next_to_convert{0};
     std::mutex turn{};
     std::condition_variable turn_taken{};
@@ -52,8 +53,8 @@ void convert_pieces(piece_work& work) {
                 append_header(buffer);
             }
             const std::size_t tools =
-                convert_rows(work.table, work.bounds[piece], work.bounds[piece + 1], buffer, memo,
-                             [](std::size_t) {});
+                convert_rows(work.table, work.bounds[piece], work.bounds[piece + 1], work.unit,
+                             buffer, memo, [](std::size_t) {});
             std::unique_lock lock(work.turn);
             work.turn_taken.wait(lock, [&] { return work.failure || work.next_to_write == piece; });
             if (work.failure) {
@@ -77,11 +78,11 @@ void convert_pieces(piece_work& work) {
 }  // namespace
 
 std::size_t write_library(std::string_view table, const std::vector<std::size_t>& piece_starts,
-                          unsigned threads, const library_sink& write) {
+                          unsigned threads, const library_sink& write, length_unit unit) {
     if (threads < 2 || piece_starts.empty()) {
-        return write_library(table, write);
+        return write_library(table, write, unit);
     }
-    piece_work work{table, {}, write};
+    piece_work work{table, {}, write, unit};
     work.bounds.reserve(piece_starts.size() + 2);
     work.bounds.push_back(0);
     work.bounds.insert(work.bounds.end(), piece_starts.begin(), piece_starts.end());

@@ -16,6 +16,7 @@ namespace toolbridge {
 // others and is thrown here, after every thread has ended. With one thread or no
 // pieces it is write_library in the calling thread.
 std::size_t write_library(std::string_view table, const std::vector<std::size_t>& piece_starts,
-                          unsigned threads, const library_sink& write);
+                          unsigned threads, const library_sink& write,
+                          length_unit unit = length_unit::inches);
 
 }  // namespace toolbridge

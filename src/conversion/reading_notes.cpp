@@ -32,6 +32,26 @@ bool contains(std::string_view text, std::string_view word) {
     return count_in(text, word) != 0;
 }
 
+bool is_letter(char c) {
+    const char lower = lower_ascii(c);
+    return lower >= 'a' && lower <= 'z';
+}
+
+// `word` (lowercase) standing alone, with no letter right before or after it.
+bool contains_word(std::string_view text, std::string_view word) {
+    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+        std::size_t k = 0;
+        while (k < word.size() && lower_ascii(text[at + k]) == word[k]) {
+            ++k;
+        }
+        if (k == word.size() && (at == 0 || !is_letter(text[at - 1])) &&
+            (at + k == text.size() || !is_letter(text[at + k]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Names in a description that the rules read as another kind of tool, where the
 // library is then surely wrong. Only what a machinist would act on belongs here:
 // a reading that is merely vague (a thread mill read as a flat end mill) is marked
@@ -80,10 +100,11 @@ std::string what_the_library_makes(std::string_view tool_type, bool cuts_nothing
 guessed_values find_guessed_values(const tool_row& tool, const tool_reading& reading) {
     const std::string_view description = tool.desc;
     guessed_values guessed;
-    // Only an end mill is named without a type word the rules know; "flat end mill"
-    // is what the description says then, not a guess.
+    // Only an end mill is named without a type word the rules know ("END MILL",
+    // "ENDMILL", "EM"); "flat end mill" is what the description says then, not a guess.
     guessed.tool_type = reading.tool_type == "flat end mill" &&
-                        !contains(description, "end mill") && !contains(description, "endmill");
+                        !contains(description, "end mill") && !contains(description, "endmill") &&
+                        !contains_word(description, "em");
     // "hss" is the default, but where the description says HSS it is also read.
     guessed.material = reading.material == "hss" && !contains(description, "hss");
     guessed.flutes = !find_flutes(description).has_value();

@@ -8,9 +8,6 @@
 
 namespace toolbridge {
 
-namespace {
-
-// "line 7, column 12: byte 0xE9 is not valid text in this encoding"
 std::string describe_undecodable_byte(std::string_view text, std::size_t offset) {
     std::size_t line = 1;
     std::size_t line_start = 0;
@@ -26,8 +23,6 @@ std::string describe_undecodable_byte(std::string_view text, std::size_t offset)
            ": byte 0x" + hex[byte >> 4] + hex[byte & 15] +
            " is not valid text in the system's encoding";
 }
-
-}  // namespace
 
 std::vector<std::size_t> judge_table(std::string_view table, std::string_view table_name,
                                      std::size_t piece_size, code_page_check outside_code_page) {

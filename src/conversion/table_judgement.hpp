@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,11 @@ namespace toolbridge {
 
 // Finds the first byte of a table that the system's code page cannot decode.
 using code_page_check = std::optional<std::size_t> (*)(std::string_view table);
+
+// Where a byte that is not valid text lies, in a user's words: "line 7, column 12:
+// byte 0xE9 is not valid text in the system's encoding". Lines end as the tables'
+// and the libraries' readers end them (CR LF, LF or a lone CR).
+std::string describe_undecodable_byte(std::string_view text, std::size_t offset);
 
 // Judges a whole table before any byte of its library exists, and throws
 // conversion_error for the first reason it cannot be converted: an empty table

@@ -17,6 +17,9 @@ namespace {
 // table written in millimetres nearly every tool is 6 or more (6, 8, 10, 12, 16 mm
 // end mills), so a diameter over 4 is far likelier millimetres than a real cutter.
 constexpr double largest_likely_inch_diameter = 4.0;
+// Millimetre end mills and drills go up to 20 or 25 mm; beyond are face mills, of
+// which a table has few.
+constexpr double largest_common_millimetre_diameter = 25.0;
 
 std::string_view field(const std::vector<std::string_view>& fields, std::size_t at) {
     return at < fields.size() ? trim_white_space(fields[at]) : std::string_view();
@@ -121,7 +124,7 @@ struct report_lists {
 // then what the library gets wrong, the worst first. Each says where its numbers
 // come from and what to do.
 void warn_about_tool(const report_lists& report, const report_row& row, const tool_row& tool,
-                     const tool_reading& reading,
+                     const tool_reading& reading, length_unit unit,
                      std::unordered_map<std::string, std::size_t>& first_line_of_number) {
     if (!row.number.empty()) {
         const auto [first, is_new] = first_line_of_number.try_emplace(row.number, row.line);
@@ -158,14 +161,14 @@ void warn_about_tool(const report_lists& report, const report_row& row, const to
                 (no_loc ? " (three diameters: the description has no loc:)"
                         : " (loc: in the description)") +
                 " is longer than the overall length " + row.overall_length +
-                (no_z_offset ? " (the flute length plus 1: the Z offset is not above 0)"
+                (no_z_offset ? " (the flute length plus one inch: the Z offset is not above 0)"
                              : " (the Z offset)") +
                 (no_loc ? "; add loc: to its description" : "; correct loc: or the Z offset"));
     }
-    if (diameter > largest_likely_inch_diameter) {
+    if (unit == length_unit::inches && diameter > largest_likely_inch_diameter) {
         report.warn(row.line, name + ": diameter " + row.diameter +
                                   " is larger than any cutter in inches; if the table is in "
-                                  "millimetres, convert it to inches first");
+                                  "millimetres, convert it as millimetres");
     }
 }
 
@@ -179,7 +182,8 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 
 }  // namespace
 
-table_report report_table(std::string_view judged_table, std::size_t most_listed) {
+table_report report_table(std::string_view judged_table, std::size_t most_listed,
+                          length_unit unit) {
     table_report report;
     const report_lists lists{report, most_listed};
     std::unordered_map<std::string, std::size_t> first_line_of_number;
@@ -187,7 +191,7 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
     report.tool_count = for_each_table_row(
         judged_table,
         [&](const tool_row& tool, std::size_t line) {
-            const tool_reading reading = read_tool(tool);
+            const tool_reading reading = read_tool(tool, unit);
             report_row row;
             row.line = line;
             row.number = tool.num;
@@ -203,7 +207,12 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
             row.max_rpm = format_double(tool.rpm.value);
             row.guessed = find_guessed_values(tool, reading);
             seen_a_tool = true;
-            warn_about_tool(lists, row, tool, reading, first_line_of_number);
+            const double diameter = tool.diam.value;
+            if (diameter > largest_likely_inch_diameter &&
+                diameter <= largest_common_millimetre_diameter) {
+                ++report.diameters_like_millimetres;
+            }
+            warn_about_tool(lists, row, tool, reading, unit, first_line_of_number);
             if (lists.lists_another_row()) {
                 report.rows.push_back(std::move(row));
             }
@@ -235,6 +244,10 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
             }
         });
     return report;
+}
+
+bool table_looks_metric(const table_report& report) {
+    return report.diameters_like_millimetres > report.tool_count / 2;
 }
 
 std::string report_summary(const table_report& report) {

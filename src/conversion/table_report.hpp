@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/length_unit.hpp"
 #include "conversion/reading_notes.hpp"
 
 namespace toolbridge {
@@ -55,6 +56,9 @@ struct table_report {
     std::size_t warning_count = 0;
     std::size_t rows_not_listed = 0;
     std::size_t warnings_not_listed = 0;
+    // Tools whose diameter reads as a millimetre end mill or drill: too large for
+    // inches, and no larger than 25 (see table_looks_metric).
+    std::size_t diameters_like_millimetres = 0;
 };
 
 inline constexpr std::size_t list_everything = static_cast<std::size_t>(-1);
@@ -64,10 +68,20 @@ inline constexpr std::size_t list_everything = static_cast<std::size_t>(-1);
 // most `most_listed` rows and as many warnings: a table of a million rows can be
 // converted, but its report is read by nobody past the first thousands, and listing
 // them all would cost several times the table's memory.
-table_report report_table(std::string_view judged_table, std::size_t most_listed = list_everything);
+// The table's numbers are read in `unit`, as the library is written.
+table_report report_table(std::string_view judged_table, std::size_t most_listed = list_everything,
+                          length_unit unit = length_unit::inches);
 
 // "12 tools to save; 1 line of column headings; 31 empty pockets; 2 warnings"
 // ("1 tool", "No tools", "no warnings"; the headings only where there are some).
 std::string report_summary(const table_report& report);
+
+// Whether most of the table's tools read as millimetres: more than half of them have
+// a diameter over 4, which the report questions in an inch table, and no larger than
+// 25, the range of a millimetre shop's end mills and drills. So a table that looks
+// metric has most of its diameters between 3 and 25, as a suggestion to treat it in
+// millimetres may say; a table of inch tools, even with a few large face mills, never
+// does. A suggestion only: a table is converted in millimetres when the user says so.
+bool table_looks_metric(const table_report& report);
 
 }  // namespace toolbridge

@@ -1,5 +1,6 @@
 #include "conversion/tool_library.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -16,17 +17,57 @@ namespace toolbridge {
 
 namespace {
 
-// The default cutting data written for every tool, in inches and rpm. The ramp and
-// plunge feeds are 40/3 rounded to six digits because that is what CAM users expect
+// The default cutting data written for every tool. The ramp and plunge feeds are
+// 40/3 inches a minute rounded to six digits because that is what CAM users expect
 // to see in the library, not 13.333333333333334.
-constexpr int spindle_speed = library_spindle_speed;
-constexpr double feed_per_tooth = 0.002;
-constexpr double ramp_feed = 13.3333;
-constexpr double plunge_feed = 13.3333;
-constexpr double plunge_feed_per_revolution = 0.005;
+constexpr int spindle_speed = library_spindle_speed;  // rpm, whatever the unit
 constexpr int ramp_angle = 2;
 constexpr int drill_tip_angle = library_drill_tip_angle;
 constexpr int library_version = 36;
+
+// What depends on the library's unit: the same physical cutting data in each unit,
+// the millimetre values being the inch values at exactly 25.4 mm to the inch (the
+// exact decimal products, not a product of doubles), and the units the CAM system
+// reads a tool's speeds in.
+struct unit_constants {
+    std::string_view tool_unit;         // the library's name of the unit
+    double feed_per_tooth;              // in | mm per tooth
+    double plunge_feed_per_revolution;  // in | mm per revolution
+    double ramp_feed;                   // in/min | mm/min
+    double plunge_feed;                 // in/min | mm/min
+    // 12 in/ft | 1000 mm/m: rpm x circumference over it is ft/min | m/min.
+    double per_surface_speed_unit;
+    // in | mm: the overall length past the flute length when the Z offset gives
+    // none, one inch either way.
+    double past_flutes;
+};
+
+// clang-format off
+constexpr std::array<unit_constants, 2> units = {{
+    //               per tooth  plunge/rev  ramp feed   plunge feed  per unit  past flutes
+    {"inches",       0.002,     0.005,      13.3333,    13.3333,     12,       1.0},
+    {"millimeters",  0.0508,    0.127,      338.66582,  338.66582,   1000,     25.4},
+}};
+// clang-format on
+
+constexpr const unit_constants& constants_in(length_unit unit) {
+    return units[unit == length_unit::millimeters ? 1 : 0];
+}
+
+// A mistyped millimetre value is caught here: each is its inch value x 25.4, to
+// within the rounding of the product.
+constexpr bool converted_from_inches(double millimetres, double inches) {
+    const double product = inches * 25.4;
+    const double difference = millimetres > product ? millimetres - product : product - millimetres;
+    return difference <= product * 1e-15;
+}
+static_assert(converted_from_inches(units[1].feed_per_tooth, units[0].feed_per_tooth));
+static_assert(converted_from_inches(units[1].plunge_feed_per_revolution,
+                                    units[0].plunge_feed_per_revolution));
+static_assert(converted_from_inches(units[1].ramp_feed, units[0].ramp_feed));
+static_assert(converted_from_inches(units[1].plunge_feed, units[0].plunge_feed));
+static_assert(converted_from_inches(units[1].past_flutes, units[0].past_flutes));
+static_assert(units[0].per_surface_speed_unit == 12 && units[1].per_surface_speed_unit == 1000);
 
 // The values that differ from tool to tool.
 enum class value {
@@ -50,12 +91,14 @@ enum class value {
 constexpr std::size_t value_count = static_cast<std::size_t>(value::tip_angle) + 1;
 
 struct column_content {
-    enum class kind { empty, text, integer, real, derived };
+    enum class kind { empty, text, integer, derived, in_unit };
     kind what = kind::empty;
     std::string_view text{};
     int integer = 0;
-    double real = 0.0;
     value derived = value::num;
+    // A fixed value in the library's unit.
+    std::string_view unit_constants::*unit_text = nullptr;
+    double unit_constants::*unit_number = nullptr;
 };
 
 constexpr column_content empty() {
@@ -67,11 +110,14 @@ constexpr column_content text(std::string_view fixed) {
 constexpr column_content integer(int fixed) {
     return {column_content::kind::integer, {}, fixed};
 }
-constexpr column_content real(double fixed) {
-    return {column_content::kind::real, {}, 0, fixed};
-}
 constexpr column_content derived(value per_tool) {
-    return {column_content::kind::derived, {}, 0, 0.0, per_tool};
+    return {column_content::kind::derived, {}, 0, per_tool};
+}
+constexpr column_content in_unit(std::string_view unit_constants::*name) {
+    return {column_content::kind::in_unit, {}, 0, value::num, name};
+}
+constexpr column_content in_unit(double unit_constants::*fixed) {
+    return {column_content::kind::in_unit, {}, 0, value::num, nullptr, fixed};
 }
 
 struct column {
@@ -89,7 +135,7 @@ constexpr std::array<column, library_column_count> columns = {{
     {4, "Description (tool_description)", derived(value::desc)},
     {5, "Diameter (tool_diameter)", derived(value::diam)},
     {6, "Number (tool_number)", derived(value::num)},
-    {7, "Unit (tool_unit)", text("inches")},
+    {7, "Unit (tool_unit)", in_unit(&unit_constants::tool_unit)},
     {8, "Holder Description (holder_description)", empty()},
     {9, "Holder Product ID (holder_productId)", empty()},
     {10, "Holder Product Link (holder_productLink)", empty()},
@@ -148,12 +194,12 @@ constexpr std::array<column, library_column_count> columns = {{
     {63, "Lead-In Feed per Revolution (tool_feedEntryRel)", empty()},
     {64, "Lead-Out Feedrate (tool_feedExit)", derived(value::feed_cutting)},
     {65, "Lead-Out Feed per Revolution (tool_feedExitRel)", empty()},
-    {66, "Plunge Feed per Revolution (tool_feedPerRevolution)", real(plunge_feed_per_revolution)},
-    {67, "Feed per Tooth (tool_feedPerTooth)", real(feed_per_tooth)},
-    {68, "Plunge Feedrate (tool_feedPlunge)", real(plunge_feed)},
+    {66, "Plunge Feed per Revolution (tool_feedPerRevolution)", in_unit(&unit_constants::plunge_feed_per_revolution)},
+    {67, "Feed per Tooth (tool_feedPerTooth)", in_unit(&unit_constants::feed_per_tooth)},
+    {68, "Plunge Feedrate (tool_feedPlunge)", in_unit(&unit_constants::plunge_feed)},
     {69, "Link Feedrate (tool_feedProbeLink)", empty()},
     {70, "Measure Feedrate (tool_feedProbeMeasure)", empty()},
-    {71, "Ramp Feedrate (tool_feedRamp)", real(ramp_feed)},
+    {71, "Ramp Feedrate (tool_feedRamp)", in_unit(&unit_constants::ramp_feed)},
     {72, "Retract Feedrate (tool_feedRetract)", empty()},
     {73, "Retract Feed per Revolution (tool_feedRetractPerRevolution)", empty()},
     {74, "Transition Feedrate (tool_feedTransition)", derived(value::transition_feed)},
@@ -305,7 +351,8 @@ struct row_plan {
     std::vector<row_step> steps;
 };
 
-row_plan make_row_plan() {
+row_plan make_row_plan(length_unit unit) {
+    const unit_constants& in_unit = constants_in(unit);
     row_plan plan;
     std::size_t literal_at = 0;
     for (const column& col : columns) {
@@ -324,8 +371,12 @@ row_plan make_row_plan() {
             case column_content::kind::integer:
                 append_quoted_field(literal, std::to_string(content.integer));
                 break;
-            case column_content::kind::real:
-                append_quoted_field(literal, format_double(content.real));
+            case column_content::kind::in_unit:
+                if (content.unit_text != nullptr) {
+                    append_quoted_field(literal, in_unit.*content.unit_text);
+                } else {
+                    append_quoted_field(literal, format_double(in_unit.*content.unit_number));
+                }
                 break;
             case column_content::kind::derived:
                 literal.push_back('"');
@@ -342,9 +393,10 @@ row_plan make_row_plan() {
     return plan;
 }
 
-const row_plan& the_row_plan() {
-    static const row_plan plan = make_row_plan();
-    return plan;
+const row_plan& the_row_plan(length_unit unit) {
+    static const row_plan in_inches = make_row_plan(length_unit::inches);
+    static const row_plan in_millimetres = make_row_plan(length_unit::millimeters);
+    return unit == length_unit::millimeters ? in_millimetres : in_inches;
 }
 
 // Copies `size` bytes in whole blocks, at least one: `from` must be readable and
@@ -431,11 +483,13 @@ std::size_t library_row_bound(const tool_row& tool) {
     // doubled), the flute digits no longer than the description, and the slack of
     // the block copies.
     constexpr std::size_t per_tool_values = 16;
-    return the_row_plan().literals.size() + per_tool_values * max_double_text + copy_block +
-           8 * tool.num.size() + 3 * tool.desc.size();
+    const std::size_t literals = std::max(the_row_plan(length_unit::inches).literals.size(),
+                                          the_row_plan(length_unit::millimeters).literals.size());
+    return literals + per_tool_values * max_double_text + copy_block + 8 * tool.num.size() +
+           3 * tool.desc.size();
 }
 
-tool_reading read_tool(const tool_row& tool) {
+tool_reading read_tool(const tool_row& tool, length_unit unit) {
     // In the order their arithmetic is defined.
     const std::string_view desc = tool.desc;
     const double diam = tool.diam.value;
@@ -449,23 +503,29 @@ tool_reading read_tool(const tool_row& tool) {
         reading.flute_length = diam * 3;
     }
     // nan takes the fallback too
-    reading.overall_length = tool.zoff.value > 0 ? tool.zoff.value : reading.flute_length + 1.0;
+    reading.overall_length = tool.zoff.value > 0
+                                 ? tool.zoff.value
+                                 : reading.flute_length + constants_in(unit).past_flutes;
     reading.corner_radius = tool_type == "ball end mill" ? diam / 2 : parse_corner_radius(desc);
     return reading;
 }
 
-char* write_library_row(char* out, const tool_row& tool, library_rendering& memo) {
+char* write_library_row(char* out, const tool_row& tool, library_rendering& memo,
+                        length_unit unit) {
     // The derived values, in the order their arithmetic is defined.
+    const unit_constants& in_unit = constants_in(unit);
     const std::string_view desc = tool.desc;
     const double diam = tool.diam.value;
-    const tool_reading reading = read_tool(tool);
+    const tool_reading reading = read_tool(tool, unit);
     const std::string_view tool_type = reading.tool_type;
     const std::string_view material = reading.material;
     const std::string_view nof = reading.flutes;
     const double lcf = reading.flute_length;
     const double re = reading.corner_radius;
-    const double feed_cutting = spindle_speed_times(nof) * feed_per_tooth;
-    const double surface_speed = 3.1416 * diam * spindle_speed / 12;
+    const double feed_cutting = spindle_speed_times(nof) * in_unit.feed_per_tooth;
+    // Feet or metres a minute: the circumference (with pi as 3.1416) times the speed,
+    // over the inches in a foot or the millimetres in a metre.
+    const double surface_speed = 3.1416 * diam * spindle_speed / in_unit.per_surface_speed_unit;
 
     // Each value's text first, in a slot of the scratch area that block copies may
     // read past its end; then the row is literal, text, literal, text ... with no
@@ -506,7 +566,7 @@ char* write_library_row(char* out, const tool_row& tool, library_rendering& memo
     static_assert(drill_tip_angle == 118);
     set(value::tip_angle, tool_type == "drill" ? write_text(slot, "118") : slot);
 
-    const row_plan& plan = the_row_plan();
+    const row_plan& plan = the_row_plan(unit);
     for (const row_step& step : plan.steps) {
         out = copy_in_blocks(out, plan.literals.data() + step.literal_at, step.literal_size);
         const std::string_view text = texts[step.text_slot];

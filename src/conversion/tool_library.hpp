@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/length_unit.hpp"
 #include "conversion/numbers.hpp"
 #include "conversion/tool_record.hpp"
 
@@ -38,14 +39,18 @@ struct tool_reading {
     double overall_length = 0;
 };
 
-tool_reading read_tool(const tool_row& tool);
+// In `unit`, the table's and the library's.
+tool_reading read_tool(const tool_row& tool, length_unit unit = length_unit::inches);
 
-// The most bytes that write_library_row may touch for `tool`.
+// The most bytes that write_library_row may touch for `tool`, in either unit.
 std::size_t library_row_bound(const tool_row& tool);
 
 // Writes the library record of one tool, CR LF included, into `out`, which has room
-// for library_row_bound(tool) bytes, and returns the end of the record.
-char* write_library_row(char* out, const tool_row& tool, library_rendering& memo);
+// for library_row_bound(tool) bytes, and returns the end of the record. The tool's
+// numbers are in `unit`, and so is the record (its tool_unit, lengths, feeds and
+// surface speed).
+char* write_library_row(char* out, const tool_row& tool, library_rendering& memo,
+                        length_unit unit = length_unit::inches);
 
 // Appends the library record of one tool, CR LF included.
 void append_library_row(std::string& out, const tool_record& tool);

@@ -11,9 +11,13 @@
 // read as an object (report_json.hpp) in `report`; "none" nothing, so a conversion
 // that nobody reads a report of pays nothing for one; "text" the report as the
 // text `--check` prints, in `report`, and no library at all.
+//
+// `unit` is the table's, "inches" (the default) or "millimeters"; the library and
+// the report are in it.
 "use strict";
 
 const reportRequests = { none: 0, page: 1, text: 2 };
+const lengthUnits = { inches: 0, millimeters: 1 };
 
 function makeConverter(module) {
     const utf8 = new TextEncoder();
@@ -24,11 +28,15 @@ function makeConverter(module) {
     return function convert(
         table,
         fileName,
-        { takeLibrary = (library) => library.slice(), report = "page" } = {},
+        { takeLibrary = (library) => library.slice(), report = "page", unit = "inches" } = {},
     ) {
         const request = reportRequests[report];
         if (request === undefined) {
             throw new TypeError("unknown report request: " + report);
+        }
+        const unitCode = lengthUnits[unit];
+        if (unitCode === undefined) {
+            throw new TypeError("unknown length unit: " + unit);
         }
         const name = utf8.encode(fileName);
         const tableAt = module._malloc(Math.max(table.length, 1)) >>> 0;
@@ -45,6 +53,7 @@ function makeConverter(module) {
                 nameAt,
                 name.length,
                 request,
+                unitCode,
             );
             if (outcome === 0) {
                 return outOfMemory(fileName);

@@ -12,19 +12,21 @@ extern "C" {
 
 // The outcome of one conversion, owned by the script until it releases it.
 // `request`: 0 the library, 1 the library and the page's report, 2 the report as text
-// and no library (toolbridge::web_request).
+// and no library (toolbridge::web_request). `unit`: 0 inches, 1 millimetres
+// (toolbridge::length_unit), the table's and so the library's.
 EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_convert(const char* table,
                                                                     std::size_t table_size,
                                                                     const char* file_name,
                                                                     std::size_t file_name_size,
-                                                                    int request) {
-    if (request < 0 || request > 2) {
+                                                                    int request, int unit) {
+    if (request < 0 || request > 2 || unit < 0 || unit > 1) {
         return nullptr;
     }
     try {
         return new toolbridge::web_conversion(toolbridge::convert_for_web(
             std::string_view(table, table_size), std::string_view(file_name, file_name_size),
-            static_cast<toolbridge::web_request>(request)));
+            static_cast<toolbridge::web_request>(request),
+            static_cast<toolbridge::length_unit>(unit)));
     } catch (...) {
         return nullptr;  // not even the message fits in memory: the script says so
     }

@@ -186,16 +186,28 @@ function exitStatusOf(step) {
     }
 }
 
+// A command's paths and the table's unit: `--mm` right after the mode's word says
+// the table is in millimetres; without it the table is in inches.
+function readCommand(args) {
+    const millimetres = args[1] === "--mm";
+    return {
+        unit: millimetres ? "millimeters" : "inches",
+        paths: args.slice(millimetres ? 2 : 1),
+    };
+}
+
 function runCommandLine(convert, args) {
-    if (args.length < 3) {
-        process.stderr.write("usage: toolbridge --nogui TABLE.csv LIBRARY.csv\n");
+    const { unit, paths } = readCommand(args);
+    if (paths.length < 2) {
+        process.stderr.write("usage: toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv\n");
         return 1;
     }
-    const [, tableFile, libraryFile] = args;
+    const [tableFile, libraryFile] = paths;
     return exitStatusOf(() =>
         convert(readTable(tableFile), tableFile, {
             takeLibrary: (library) => writeLibrary(libraryFile, library),
             report: "none",
+            unit,
         }),
     );
 }
@@ -203,13 +215,14 @@ function runCommandLine(convert, args) {
 // `--check TABLE`: what a conversion would read, on standard output, and no library;
 // the native program's report, messages and exit status.
 function runCheck(convert, args) {
-    if (args.length < 2) {
-        process.stderr.write("usage: toolbridge --check TABLE.csv\n");
+    const { unit, paths } = readCommand(args);
+    if (paths.length < 1) {
+        process.stderr.write("usage: toolbridge --check [--mm] TABLE.csv\n");
         return 1;
     }
-    const tableFile = args[1];
+    const tableFile = paths[0];
     return exitStatusOf(() => {
-        const outcome = convert(readTable(tableFile), tableFile, { report: "text" });
+        const outcome = convert(readTable(tableFile), tableFile, { report: "text", unit });
         if (outcome.converted) {
             writeAll(1, Buffer.from(outcome.report));
         }
@@ -229,16 +242,17 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
 }
 
 const usage =
-    "usage: node toolbridge.mjs --nogui TABLE.csv LIBRARY.csv  convert at once\n" +
-    "       node toolbridge.mjs --check TABLE.csv              print what a conversion would read, and write nothing\n" +
-    "       node toolbridge.mjs --help | -h                    print this help\n" +
-    "       node toolbridge.mjs --version                      print the version\n" +
+    "usage: node toolbridge.mjs --nogui [--mm] TABLE.csv LIBRARY.csv  convert at once\n" +
+    "       node toolbridge.mjs --check [--mm] TABLE.csv              print what a conversion would read, and write nothing\n" +
+    "       node toolbridge.mjs --help | -h                         print this help\n" +
+    "       node toolbridge.mjs --version                           print the version\n" +
     "\n" +
-    "TABLE.csv is the tool table a PathPilot control exports; LIBRARY.csv is a Fusion tool\n" +
-    "library in inches, its cutting data (5000 rpm, 0.002 in per tooth) a starting point to\n" +
-    "set in the CAM system. Exit status: 0 when converted or checked, 1 when the table\n" +
-    "cannot be converted (the reason on standard error), 2 for anything else: the dialogs\n" +
-    "are the page's, toolbridge.html.\n";
+    "TABLE.csv is the tool table a PathPilot control exports, in inches, or in millimetres\n" +
+    "with --mm; LIBRARY.csv is a Fusion tool library in the same unit. Its cutting data\n" +
+    "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the CAM\n" +
+    "system. Exit status: 0 when converted or checked, 1 when the table cannot be\n" +
+    "converted (the reason on standard error), 2 for anything else: the dialogs are the\n" +
+    "page's, toolbridge.html.\n";
 
 const args = process.argv.slice(2);
 if (args[0] === "--help" || args[0] === "-h") {
@@ -262,7 +276,7 @@ if (args[0] === "--help" || args[0] === "-h") {
         // the median time of one conversion in milliseconds, measured in here.
         const times = [];
         for (let run = 0; run < timingRuns && process.exitCode !== 1; ++run) {
-            fs.rmSync(args[2] || "", { force: true });
+            fs.rmSync(readCommand(args).paths[1] || "", { force: true });
             const start = process.hrtime.bigint();
             process.exitCode = runCommandLine(convert, args);
             times.push(Number(process.hrtime.bigint() - start) / 1e6);

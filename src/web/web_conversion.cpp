@@ -20,10 +20,10 @@ namespace {
 constexpr std::size_t rows_on_the_page = 2000;
 
 // The report alone, judged as a conversion judges the table, with its messages.
-std::string report_text_of(std::string_view table, std::string_view file_name) {
+std::string report_text_of(std::string_view table, std::string_view file_name, length_unit unit) {
     try {
         judge_table(table, file_name);
-        return report_as_text(report_table(table), true);
+        return report_as_text(report_table(table, list_everything, unit), true);
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), file_name);
     }
@@ -32,18 +32,18 @@ std::string report_text_of(std::string_view table, std::string_view file_name) {
 }  // namespace
 
 web_conversion convert_for_web(std::string_view table, std::string_view file_name,
-                               web_request request) {
+                               web_request request, length_unit unit) {
     web_conversion result;
     try {
         if (request == web_request::report_text) {
-            result.report = report_text_of(table, file_name);
+            result.report = report_text_of(table, file_name, unit);
             result.converted = true;
             return result;
         }
-        converted_library library = convert_in_memory(table, file_name);
+        converted_library library = convert_in_memory(table, file_name, unit);
         if (request == web_request::library_and_page_report) {
             try {
-                result.report = report_as_json(report_table(table, rows_on_the_page));
+                result.report = report_as_json(report_table(table, rows_on_the_page, unit));
             } catch (...) {
                 throw_as_conversion_error(std::current_exception(), file_name);
             }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/length_unit.hpp"
+
 namespace toolbridge {
 
 // What the page gets back for a table: the library and its number of tools, or the
@@ -24,8 +26,10 @@ enum class web_request { library, library_and_page_report, report_text };
 // Converts a table that the page holds in memory, named by its file name in any
 // message. Judges it whole, as strict UTF-8, before any byte of the library exists.
 // Every failure of the conversion becomes its message; only running out of memory
-// for the message itself throws (std::bad_alloc).
+// for the message itself throws (std::bad_alloc). The table's numbers are in `unit`,
+// and so are the library and the report.
 web_conversion convert_for_web(std::string_view table, std::string_view file_name,
-                               web_request request = web_request::library);
+                               web_request request = web_request::library,
+                               length_unit unit = length_unit::inches);
 
 }  // namespace toolbridge

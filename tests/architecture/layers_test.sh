@@ -1,11 +1,12 @@
 #!/bin/bash
 # The layers under src/ and the one direction of their dependencies, read from the
-# includes: app -> dialogs -> conversion -> platform, and web -> conversion (the page's
-# front end, which reaches the conversion's rules and nothing else: no platform, no
-# files, no threads). A project header is included
+# includes: app -> dialogs -> update -> conversion -> platform, and web -> update ->
+# conversion (the page's front end, which reaches the rules of the update and of the
+# conversion and nothing else: no platform, no files, no threads). A project header is included
 # by its folder ("conversion/numbers.hpp"), so every include names the layer it
 # reaches into. The rules of the conversion reach no layer at all: only the run
-# (conversion.*) goes through the platform.
+# (conversion.*) goes through the platform, and of the update only its run
+# (library_update_run.*).
 # Usage: layers_test.sh SOURCE_DIR
 set -uo pipefail
 src="${1:?usage: layers_test.sh SOURCE_DIR}/src"
@@ -20,12 +21,14 @@ fail() {
 declare -A may_include=(
     [platform]="platform"
     [conversion]="conversion platform"
-    [dialogs]="dialogs conversion platform"
-    [app]="app dialogs conversion platform"
-    [web]="web conversion"
+    [update]="update conversion platform"
+    [dialogs]="dialogs update conversion platform"
+    [app]="app dialogs update conversion platform"
+    [web]="web update conversion"
 )
-# The conversion's files that run it and so may reach the platform.
+# The files that run the conversion or the update and so may reach the platform.
 conversion_run_files=" conversion.cpp conversion.hpp "
+update_run_files=" library_update_run.cpp library_update_run.hpp "
 
 for folder in "$src"/*/; do
     layer=$(basename "$folder")
@@ -48,6 +51,13 @@ while IFS= read -r -d '' file; do
               "$conversion_run_files" != *" $(basename "$relative") "* ]]; then
             fail "$relative is a rule of the conversion but includes $included"
         fi
+        if [[ "$layer" == update && "$target" == platform &&
+              "$update_run_files" != *" $(basename "$relative") "* ]]; then
+            fail "$relative is a rule of the update but includes $included"
+        fi
+        if [[ "$layer" == web && "$included" == update/library_update_run.hpp ]]; then
+            fail "$relative (web) includes $included, which reaches files"
+        fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
     if [[ "$layer" == web ]]; then
         while IFS= read -r system_header; do
@@ -60,4 +70,4 @@ if ((failures)); then
     echo "$failures include(s) break the layers" >&2
     exit 1
 fi
-echo "The includes under src/ follow app -> dialogs -> conversion -> platform and web -> conversion"
+echo "The includes under src/ follow app -> dialogs -> update -> conversion -> platform and web -> update -> conversion"

@@ -44,28 +44,41 @@ std::string awkward_table(int tools) {
 }
 
 std::string library_of(std::string_view table, const std::vector<std::size_t>& piece_starts,
-                       unsigned threads, std::size_t& tools) {
+                       unsigned threads, std::size_t& tools,
+                       length_unit unit = length_unit::inches) {
     std::string library;
-    tools = write_library(table, piece_starts, threads,
-                          [&library](std::string_view bytes) { library.append(bytes); });
+    tools = write_library(
+        table, piece_starts, threads, [&library](std::string_view bytes) { library.append(bytes); },
+        unit);
     return library;
 }
 
 TEST(LibraryOutput, PiecesOnSeveralThreadsWriteTheSameLibrary) {
     const std::string table = awkward_table(3000);
-    std::size_t expected_tools = 0;
-    const std::string expected = library_of(table, {}, 1, expected_tools);
-    ASSERT_EQ(expected_tools, read_tool_records(table).size());
-    for (const std::size_t piece_size : {1u, 100u, 4096u}) {
-        const table_flaws flaws = find_table_flaws(table, true, piece_size);
-        ASSERT_FALSE(flaws.wide_row || flaws.invalid_utf8);
-        ASSERT_GT(flaws.piece_starts.size(), 2u);
-        for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-            std::size_t tools = 0;
-            EXPECT_EQ(library_of(table, flaws.piece_starts, threads, tools), expected)
-                << piece_size << "-byte pieces on " << threads << " threads";
-            EXPECT_EQ(tools, expected_tools);
+    for (const length_unit unit : {length_unit::inches, length_unit::millimeters}) {
+        std::size_t expected_tools = 0;
+        const std::string expected = library_of(table, {}, 1, expected_tools, unit);
+        ASSERT_EQ(expected_tools, read_tool_records(table).size());
+        for (const std::size_t piece_size : {1u, 100u, 4096u}) {
+            const table_flaws flaws = find_table_flaws(table, true, piece_size);
+            ASSERT_FALSE(flaws.wide_row || flaws.invalid_utf8);
+            ASSERT_GT(flaws.piece_starts.size(), 2u);
+            for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+                std::size_t tools = 0;
+                EXPECT_EQ(library_of(table, flaws.piece_starts, threads, tools, unit), expected)
+                    << piece_size << "-byte pieces on " << threads << " threads";
+                EXPECT_EQ(tools, expected_tools);
+            }
         }
+        // Every row in the unit asked for.
+        const std::string unit_field =
+            unit == length_unit::inches ? ",\"inches\"," : ",\"millimeters\",";
+        std::size_t rows_in_unit = 0;
+        for (std::size_t at = expected.find(unit_field); at != std::string::npos;
+             at = expected.find(unit_field, at + 1)) {
+            ++rows_in_unit;
+        }
+        EXPECT_EQ(rows_in_unit, expected_tools);
     }
 }
 

@@ -108,7 +108,7 @@ TEST(TableReport, WarnsAboutWhatWouldMisleadTheCamSystem) {
                   "warning: line 7: tool 6: flute length 3.01 (loc: in the description) is longer "
                   "than the overall length 3.0 (the Z offset); correct loc: or the Z offset",
                   "warning: line 9: tool 8: diameter 4.001 is larger than any cutter in inches; "
-                  "if the table is in millimetres, convert it to inches first",
+                  "if the table is in millimetres, convert it as millimetres",
                   "warning: line 10: tool 9: flute length 3.0 (three diameters: the description "
                   "has no loc:) is longer than the overall length 2.5 (the Z offset); add loc: to "
                   "its description"}));
@@ -221,8 +221,10 @@ TEST(TableReport, MarksTheValuesTheLibraryGuessed) {
     const table_report report = report_table(header +
                                              "1,1/2 4FL CARBIDE END MILL loc:1.25,3.5,0.5,0,0,0\n"
                                              "2,THREAD MILL,0,0.25,0,0,0\n"
-                                             "3,1/4 2FL HSS BALL,2.5,0.25,0,0,0\n");
-    ASSERT_EQ(report.rows.size(), 3u);
+                                             "3,1/4 2FL HSS BALL,2.5,0.25,0,0,0\n"
+                                             "4,3/8 3FL EM loc:1,2.5,0.375,0,0,0\n"
+                                             "5,SYSTEM 3FL loc:1,2.5,0.375,0,0,0\n");
+    ASSERT_EQ(report.rows.size(), 5u);
     const auto guessed = [](const report_row& row) {
         const guessed_values& g = row.guessed;
         return std::vector<bool>{g.tool_type, g.material, g.flutes, g.flute_length,
@@ -231,6 +233,9 @@ TEST(TableReport, MarksTheValuesTheLibraryGuessed) {
     EXPECT_EQ(guessed(report.rows[0]), (std::vector<bool>{false, false, false, false, false}));
     EXPECT_EQ(guessed(report.rows[1]), (std::vector<bool>{true, true, true, true, true}));
     EXPECT_EQ(guessed(report.rows[2]), (std::vector<bool>{false, false, false, true, false}));
+    // "EM" names an end mill where it stands as a word, not inside one.
+    EXPECT_EQ(guessed(report.rows[3]), (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(guessed(report.rows[4]), (std::vector<bool>{true, true, false, false, false}));
     EXPECT_EQ(report.rows[1].max_rpm, "0.0");
     const std::string text = report_as_text(report, true);
     EXPECT_NE(text.find(guessed_note), std::string::npos) << text;
@@ -339,14 +344,15 @@ std::vector<std::vector<std::string>> report_readings(const table_report& report
     return rows;
 }
 
-void expect_report_matches_library(const std::string& table, const std::string& name) {
+void expect_report_matches_library(const std::string& table, const std::string& name,
+                                   length_unit unit = length_unit::inches) {
     converted_library library;
     try {
-        library = convert_in_memory(table, name);
+        library = convert_in_memory(table, name, unit);
     } catch (const conversion_error&) {
         return;  // a table that does not convert has no report either
     }
-    const table_report report = report_table(table);
+    const table_report report = report_table(table, list_everything, unit);
     EXPECT_EQ(report.tool_count, library.tool_count) << name;
     EXPECT_EQ(report_readings(report), library_readings(library.bytes)) << name;
 }
@@ -366,6 +372,10 @@ TEST(TableReport, ItsToolsAreExactlyTheLibrarysRows) {
     expect_report_matches_library(read_file(source_dir / "tests/fixtures/report/table.csv"),
                                   "fixture");
     expect_report_matches_library(read_file(source_dir / "examples/tool_table.csv"), "example");
+    // In millimetres too, where an overall length from the flute length differs.
+    expect_report_matches_library(
+        read_file(source_dir / "tests/end_to_end/cases/millimetre_table/table.csv"), "millimetres",
+        length_unit::millimeters);
 
     const fs::path generated =
         fs::temp_directory_path() /
@@ -374,6 +384,31 @@ TEST(TableReport, ItsToolsAreExactlyTheLibrarysRows) {
     bench::write_tool_table(generated, 5000, 7);
     expect_report_matches_library(read_file(generated), "generated");
     fs::remove(generated);
+}
+
+// The suggestion to treat a table as millimetres: only when more than half of its
+// tools have a diameter between 4 and 25, so that what it says of the diameters is
+// true, whatever unit the report was made in.
+TEST(TableReport, ATableLooksMetricWhenMostDiametersAreMillimetreCutters) {
+    const auto looks_metric = [](const std::string& rows, length_unit unit) {
+        return table_looks_metric(report_table(header + rows, list_everything, unit));
+    };
+    const std::string metric =
+        read_file(source_dir / "tests/end_to_end/cases/millimetre_table/table.csv");
+    for (const length_unit unit : {length_unit::inches, length_unit::millimeters}) {
+        EXPECT_TRUE(table_looks_metric(report_table(metric, list_everything, unit)));
+        EXPECT_FALSE(table_looks_metric(report_table(
+            read_file(source_dir / "examples/tool_table.csv"), list_everything, unit)));
+        EXPECT_TRUE(looks_metric("1,EM,50,10,0,0,0\n2,EM,50,25,0,0,0\n3,EM,50,0.5,0,0,0\n", unit));
+        // Exactly half is not most.
+        EXPECT_FALSE(looks_metric("1,EM,50,10,0,0,0\n2,EM,50,0.5,0,0,0\n", unit));
+        // 4 itself reads as a large inch face mill; past 25 are face mills in either unit.
+        EXPECT_FALSE(
+            looks_metric("1,FACE,50,4,0,0,0\n2,FACE,50,63,0,0,0\n3,FACE,50,80,0,0,0\n", unit));
+        // Empty pockets and left-out rows are no tools.
+        EXPECT_FALSE(looks_metric("1,,0,0,0,0,0\n2,EM,,10,0,0,0\n", unit));
+        EXPECT_FALSE(looks_metric("", unit));
+    }
 }
 
 }  // namespace

@@ -219,11 +219,22 @@ TEST_F(qt_dialogs, the_success_box_lists_the_warnings_and_holds_the_report_in_it
     write("table.csv", read_file(fixture / "table.csv"));
     const std::string report = read_file(fixture / "expected-report.txt");
     const std::string library = (folder / "table-library.csv").string();
-    // The warnings are the report's lines that start with "warning:".
+    // The warnings are the report's lines that start with "warning:": the first ten in
+    // the box, then how many more.
     std::string warnings;
+    int listed = 0;
+    int more = 0;
     for (std::size_t at = report.find("\nwarning: "); at != std::string::npos;
          at = report.find("\nwarning: ", at + 1)) {
-        warnings += report.substr(at, report.find('\n', at + 1) - at);
+        if (listed < 10) {
+            warnings += report.substr(at, report.find('\n', at + 1) - at);
+            ++listed;
+        } else {
+            ++more;
+        }
+    }
+    if (more != 0) {
+        warnings += "\nand " + std::to_string(more) + " more";
     }
     modal_script script({
         choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
@@ -235,7 +246,7 @@ TEST_F(qt_dialogs, the_success_box_lists_the_warnings_and_holds_the_report_in_it
              EXPECT_EQ(box->icon(), QMessageBox::Information);
              EXPECT_EQ(box->textFormat(), Qt::PlainText);
              EXPECT_EQ(box->text().toStdString(),
-                       "Converted 6 tools to " + library + "\n" + warnings);
+                       "Converted 10 tools to " + library + "\n" + warnings);
              EXPECT_EQ(box->detailedText().toStdString(), report);
              screenshot(box, "9-success-with-warnings.png");
              box->button(QMessageBox::Ok)->click();

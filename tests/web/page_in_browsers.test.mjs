@@ -113,6 +113,13 @@ const report_table = path.join(fixtures, 'report', 'table.csv');
 fs.mkdirSync(path.dirname(report_table));
 fs.copyFileSync(path.join(repository, 'tests/fixtures/report/table.csv'), report_table);
 
+// A table in millimetres, its millimetre library, and what the program makes of it
+// read in inches.
+const metric_case = path.join(repository, 'tests/end_to_end/cases/millimetre_table');
+const metric_table = path.join(fixtures, 'metric.csv');
+fs.copyFileSync(path.join(metric_case, 'table.csv'), metric_table);
+const metric_library = fs.readFileSync(path.join(metric_case, 'expected.csv'));
+
 // axe-core's every rule, AAA and experimental ones included.
 const axe_source = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -667,6 +674,85 @@ for (const engine_name of engines) {
             );
         });
 
+        // The table's unit is the user's: inches unless the user says millimetres. A
+        // table that looks metric gets a question, and only the answer changes the unit.
+        it('asks whether a metric-looking table is in millimetres, and converts it so only when told', async () => {
+            const unit_state = () => ({
+                unit: document.querySelector('input[name="unit"]:checked').value,
+                question: !document.getElementById('unit-question').hidden,
+                question_text: document.querySelector('#unit-question p').textContent,
+                save_disabled: document.getElementById('save-library').disabled,
+            });
+            const converted_again = () => !document.getElementById('save-library').disabled;
+            const saved_bytes = async (expected_status) => {
+                await engine.click('#save-library');
+                await wait_until(engine, 'the library is written', () => window.toolbridge_test_picker.closed);
+                await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
+                const record = await engine.run(picker_record);
+                return Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
+            };
+
+            // An inch table is never asked about.
+            await choose(sample_table, {picker: {handle_name: 'inch.csv'}});
+            assert.deepEqual(await engine.run(unit_state), {
+                unit: 'inches',
+                question: false,
+                question_text:
+                    'This table looks like millimetres (most diameters are between 3 and 25). Write a millimetre library?',
+                save_disabled: false,
+            });
+
+            // Asked; answered Inches: the inch library, as the program makes it.
+            await choose(metric_table, {picker: {handle_name: 'metric-inches.csv'}});
+            assert.deepEqual(await engine.run(unit_state), {
+                unit: 'inches',
+                question: true,
+                question_text:
+                    'This table looks like millimetres (most diameters are between 3 and 25). Write a millimetre library?',
+                save_disabled: false,
+            });
+            await engine.click('#answer-inches');
+            assert.equal((await engine.run(unit_state)).question, false);
+            const inch_output = path.join(fixtures, 'metric-in-inches.csv');
+            assert.equal(spawnSync(native_program, ['--nogui', metric_table, inch_output]).status, 0);
+            assert_same_bytes(
+                await saved_bytes('Converted 6 tools from metric.csv to metric-inches.csv.'),
+                fs.readFileSync(inch_output),
+                'the library after the answer Inches',
+            );
+
+            // Answered Millimetres: converted again, and the millimetre library saved.
+            await choose(metric_table, {picker: {handle_name: 'metric-library.csv'}});
+            await engine.click('#answer-millimetres');
+            await wait_until(engine, 'the table is converted in millimetres', converted_again);
+            const answered = await engine.run(unit_state);
+            assert.equal(answered.unit, 'millimeters');
+            assert.equal(answered.question, false, 'asked once');
+            assert_same_bytes(
+                await saved_bytes('Converted 6 tools from metric.csv to metric-library.csv.'),
+                metric_library,
+                'the library after the answer Millimetres',
+            );
+
+            // Chosen beside the table before it: no question, the millimetre library;
+            // back to inches, the table is converted again in inches.
+            await engine.open(page_url);
+            await engine.run(install_save_picker, 'chosen.csv', 'save');
+            await engine.click('input[name="unit"][value="millimeters"]');
+            await engine.choose_file(metric_table);
+            await wait_until(engine, 'the table is converted', converted_again);
+            assert.equal((await engine.run(unit_state)).question, false);
+            assert_same_bytes(
+                await saved_bytes('Converted 6 tools from metric.csv to chosen.csv.'),
+                metric_library,
+                'the library in the unit chosen first',
+            );
+            await engine.click('input[name="unit"][value="inches"]');
+            await wait_until(engine, 'the table is converted in inches', () =>
+                !document.getElementById('save-library').disabled && !document.getElementById('unit-question').hidden,
+            );
+        });
+
         for (const table of helped_tables) {
             it(`adds its own help under the native message for ${table.name}`, async () => {
                 const state = await choose(table.path, {picker: {handle_name: 'never.csv'}});
@@ -926,6 +1012,8 @@ for (const engine_name of engines) {
                 await run_axe(`the report (${scheme})`);
                 await choose(eight_fields_table, {picker: {handle_name: 'never.csv'}});
                 await run_axe(`a refused table (${scheme})`);
+                await choose(metric_table, {picker: {handle_name: 'metric.csv'}});
+                await run_axe(`the millimetre question (${scheme})`);
             }
             if (engine.color_scheme) await engine.color_scheme('light');
         });

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "conversion/conversion.hpp"
 
@@ -29,13 +31,13 @@ struct native_outcome {
 // Converts `table` with main() as `folder/name`, with the folder taken out of the
 // message so that it names the table as the page does.
 native_outcome convert_natively(const fs::path& folder, const std::string& name,
-                                const std::string& table) {
+                                const std::string& table, length_unit unit) {
     const fs::path input = folder / name;
     const fs::path output = folder / "library.csv";
     std::ofstream(input, std::ios::binary) << table;
     native_outcome outcome;
     try {
-        outcome.tool_count = main(input, output);
+        outcome.tool_count = main(input, output, unit);
         std::ifstream in(output, std::ios::binary);
         std::ostringstream content;
         content << in.rdbuf();
@@ -75,9 +77,17 @@ TEST(WebConversion, GivesTheNativeProgramsLibraryOrMessage) {
         {"bytes that are not UTF-8", "latin1.csv", header + "1,\xe9t\xe9,1,0.5,0,0,0\n", false},
         {"a table without the .csv extension", "table", header + "1,x,1,2,0,0,0\n", true},
     };
+    // Each case in inches and in millimetres.
+    std::vector<std::pair<table_case, length_unit>> cases_in_both_units;
     for (const table_case& each : cases) {
-        const native_outcome native = convert_natively(folder, each.name, each.table);
-        const web_conversion web = convert_for_web(each.table, each.name);
+        for (const length_unit unit : {length_unit::inches, length_unit::millimeters}) {
+            cases_in_both_units.emplace_back(each, unit);
+        }
+    }
+    for (const auto& [each, unit] : cases_in_both_units) {
+        const native_outcome native = convert_natively(folder, each.name, each.table, unit);
+        const web_conversion web =
+            convert_for_web(each.table, each.name, web_request::library, unit);
         EXPECT_EQ(native.converted, each.converts) << each.what;
         EXPECT_EQ(web.converted, native.converted) << each.what;
         EXPECT_EQ(web.bytes, native.bytes) << each.what;
@@ -85,11 +95,11 @@ TEST(WebConversion, GivesTheNativeProgramsLibraryOrMessage) {
         // Asking for a report changes neither the library nor the message, and the
         // report alone fails as the conversion does.
         const web_conversion with_report =
-            convert_for_web(each.table, each.name, web_request::library_and_page_report);
+            convert_for_web(each.table, each.name, web_request::library_and_page_report, unit);
         EXPECT_EQ(with_report.bytes, native.bytes) << each.what;
         EXPECT_EQ(with_report.report.empty(), !each.converts) << each.what;
         const web_conversion check =
-            convert_for_web(each.table, each.name, web_request::report_text);
+            convert_for_web(each.table, each.name, web_request::report_text, unit);
         EXPECT_EQ(check.converted, each.converts) << each.what;
         EXPECT_EQ(check.bytes, each.converts ? "" : native.bytes) << each.what;
     }
@@ -106,21 +116,22 @@ TEST(WebConversion, HandsThePageItsReportAsJson) {
     const web_conversion web = convert_for_web(
         header + "7,\"1/2\"\" \\ <b>x</b>\n\tEND\",3,0.5,0,0,0\n,,,,,,\n8,a,3,0.5O,0,0,0\n",
         "t.csv", web_request::library_and_page_report);
-    EXPECT_EQ(web.report,
-              R"({"summary":"1 tool to save; 1 empty pocket; 1 warning","guessedNote":"* guessed: )"
-              R"(the table does not say; check it in the CAM system","toolCount":1,)"
-              R"("emptyPockets":1,"columnHeadings":0,"leftOut":2,"warningCount":1,)"
-              R"("warningsNotListed":0,"rowsNotListed":0,"warnings":[{"line":5,"text":)"
-              R"("warning: line 5: tool 8 left out: diameter \"0.5O\" is not a number; )"
-              R"(correct the table to convert it"}],"rows":[{"line":2,)"
-              R"("number":"7","description":"1/2\" \\ <b>x</b>\u000a\u0009END","type":"flat )"
-              R"(end mill","material":"hss","flutes":"4","fluteLength":"1.5",)"
-              R"("cornerRadius":"0.0","diameter":"0.5","overallLength":"3.0","maxRpm":"0.0",)"
-              R"("guessed":["type","material","flutes","fluteLength"]},{"line":4,)"
-              R"("number":"","description":"","leftOut":"empty pocket","emptyPocket":true,)"
-              R"("columnHeadings":false},{"line":5,"number":"8","description":"a",)"
-              R"("leftOut":"diameter \"0.5O\" is not a number","emptyPocket":false,)"
-              R"("columnHeadings":false}]})");
+    EXPECT_EQ(
+        web.report,
+        R"({"summary":"1 tool to save; 1 empty pocket; 1 warning","guessedNote":"* guessed: )"
+        R"(the table does not say; check it in the CAM system","toolCount":1,)"
+        R"("emptyPockets":1,"columnHeadings":0,"leftOut":2,"warningCount":1,)"
+        R"("warningsNotListed":0,"rowsNotListed":0,"looksMetric":false,"warnings":[{"line":5,"text":)"
+        R"("warning: line 5: tool 8 left out: diameter \"0.5O\" is not a number; )"
+        R"(correct the table to convert it"}],"rows":[{"line":2,)"
+        R"("number":"7","description":"1/2\" \\ <b>x</b>\u000a\u0009END","type":"flat )"
+        R"(end mill","material":"hss","flutes":"4","fluteLength":"1.5",)"
+        R"("cornerRadius":"0.0","diameter":"0.5","overallLength":"3.0","maxRpm":"0.0",)"
+        R"("guessed":["type","material","flutes","fluteLength"]},{"line":4,)"
+        R"("number":"","description":"","leftOut":"empty pocket","emptyPocket":true,)"
+        R"("columnHeadings":false},{"line":5,"number":"8","description":"a",)"
+        R"("leftOut":"diameter \"0.5O\" is not a number","emptyPocket":false,)"
+        R"("columnHeadings":false}]})");
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ for command in "--nogui table.csv library.csv:0" "--nogui missing.csv library2.c
         eval '[[ $(tr -d "\r" <"$folder.stdout") == "status $expected" ]]'
 done
 check "cmd.exe gets the message on standard error" \
-    eval '[[ $(first_error_line "$folder") == "usage: toolbridge --nogui TABLE.csv LIBRARY.csv" ]]'
+    eval '[[ $(first_error_line "$folder") == "usage: toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv" ]]'
 console=$(cd "$folder" && LC_ALL=hi_IN.UTF-8 script -qec \
     'wine cmd /c "toolbridge --nogui bad.csv out.csv"; echo "status $?"' /dev/null | tr -d '\r' || true)
 check "in a console, cmd /c \"toolbridge --nogui bad.csv out.csv\" prints the located error and exits 1" \

@@ -56,10 +56,10 @@
     );
 
     self.onmessage = async (event) => {
-        const { table, fileName } = event.data;
+        const { table, fileName, unit } = event.data;
         const convert = await converterReady;
         const bytes = new Uint8Array(table);
-        const outcome = convert(bytes, fileName, { report: bytes.length <= reportUpTo ? "page" : "none" });
+        const outcome = convert(bytes, fileName, { report: bytes.length <= reportUpTo ? "page" : "none", unit });
         if (outcome.converted) {
             const library = outcome.bytes;
             postMessage(

@@ -22,6 +22,10 @@
     const alertMessage = document.getElementById("alert-message");
     const alertHelp = document.getElementById("alert-help");
     const reportArea = document.getElementById("report");
+    const unitInputs = Array.from(document.querySelectorAll('input[name="unit"]'));
+    const unitQuestion = document.getElementById("unit-question");
+    const answerMillimetres = document.getElementById("answer-millimetres");
+    const answerInches = document.getElementById("answer-inches");
 
     // The module's memory ends at 4 GB; a library takes up to about 16 times its
     // table (short rows become long ones), and the conversion holds both, so a table
@@ -170,7 +174,14 @@
         );
     });
 
-    function convertInWorker(slot, bytes, fileName) {
+    // The unit the user chose for the table; the control's export does not say, so
+    // it is inches unless the user says millimetres.
+    function chosenUnit() {
+        const checked = unitInputs.find((input) => input.checked);
+        return checked ? checked.value : "inches";
+    }
+
+    function convertInWorker(slot, bytes, fileName, unit) {
         return slot.ready.then(
             () =>
                 new Promise((resolve, reject) => {
@@ -179,7 +190,7 @@
                         event.preventDefault();
                         reject(new Error(event.message || "the converter stopped"));
                     };
-                    slot.worker.postMessage({ table: bytes.buffer, fileName }, [bytes.buffer]);
+                    slot.worker.postMessage({ table: bytes.buffer, fileName, unit }, [bytes.buffer]);
                 }),
         );
     }
@@ -191,6 +202,8 @@
     let latestTable = 0;
     // The worker converting the latest table, ended when another table is chosen.
     let converting = null;
+    // The latest table chosen, converted again when the user changes its unit.
+    let lastTable = null;
     // The save under way, a promise, or null.
     let saving = null;
     // What the save step offers, said in its hint.
@@ -304,6 +317,7 @@
         }
         hideProgress();
         clearAlert();
+        unitQuestion.hidden = true;
         reportView.show(reportArea, null);
         showSaveStep("converting");
         return ticket;
@@ -314,6 +328,8 @@
             return;
         }
         const ticket = startOver();
+        lastTable = folder ? null : file;
+        const unit = chosenUnit();
         if (folder) {
             refuse("Error during conversion: cannot read " + file.name + ": it is a folder", [file.name], tableHelp.forFolder);
             return;
@@ -344,7 +360,7 @@
             }
             converting = slot;
             spareWorker = null;
-            outcome = await convertInWorker(slot, bytes, file.name);
+            outcome = await convertInWorker(slot, bytes, file.name, unit);
         } catch (error) {
             outcome = {
                 kind: "refused",
@@ -402,7 +418,26 @@
         showStatus(...lines);
         reportView.show(reportArea, outcome.report || null, file.name, isolated);
         showSaveStep("ready");
+        // A suggestion, never a switch: the library stays in inches unless the user
+        // answers Millimetres.
+        unitQuestion.hidden = !(unit === "inches" && outcome.report && outcome.report.looksMetric);
         bringIntoView(status);
+    }
+
+    function chooseUnit(unit) {
+        for (const input of unitInputs) {
+            input.checked = input.value === unit;
+        }
+        unitChanged();
+    }
+
+    // The table is converted again in the unit now chosen; its library and report
+    // were made in the other one.
+    function unitChanged() {
+        unitQuestion.hidden = true;
+        if (lastTable !== null && usable) {
+            takeTable(lastTable);
+        }
     }
 
     async function writeWithPicker(toSave) {
@@ -525,6 +560,19 @@
     }
 
     selectButton.addEventListener("click", () => tableInput.click());
+    for (const input of unitInputs) {
+        input.addEventListener("change", unitChanged);
+    }
+    // The answer's button goes with the question: the focus goes to the unit chosen.
+    const focusUnit = (unit) => unitInputs.find((input) => input.value === unit).focus();
+    answerMillimetres.addEventListener("click", () => {
+        chooseUnit("millimeters");
+        focusUnit("millimeters");
+    });
+    answerInches.addEventListener("click", () => {
+        unitQuestion.hidden = true;
+        focusUnit("inches");
+    });
     tableInput.addEventListener("change", () => {
         const file = tableInput.files && tableInput.files[0];
         tableInput.value = ""; // choosing the same file again converts it again
@@ -582,6 +630,7 @@
         }
         if (files.length > 1) {
             startOver();
+            lastTable = null;
             refuse(files.length + " files were dropped at once; nothing was converted.", [], tableHelp.forSeveralFiles);
             return;
         }

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace toolbridge {
+
+// The unit the numbers of a tool table are in. The control's export does not say:
+// the user does, and a table is inches unless the user says millimetres. The
+// library is written in the same unit, so every length in it is the table's number
+// as it stands.
+enum class length_unit { inches, millimeters };
+
+}  // namespace toolbridge

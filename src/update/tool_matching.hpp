@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/numbers.hpp"
+#include "update/exported_library.hpp"
+#include "update/length_conversion.hpp"
+
+namespace toolbridge {
+
+// A tool of the machine's table as an update reads it: the conversion's reading of
+// the row, copied out of the table.
+struct table_tool {
+    std::size_t line = 0;
+    std::string number;  // white space trimmed
+    std::string description;
+    table_number z_offset;
+    table_number diameter;
+    table_number speed;
+};
+
+// The number two tools are matched by: the trimmed text, and for a whole number its
+// digits without leading zeros, so that 5 and 05 are the same tool number.
+std::string matching_number(std::string_view number);
+
+// Whether a library's text holds the same measure as `value`: the same number to
+// twelve significant digits (a double carries about sixteen; a length converted
+// between inches and millimetres loses the last of them).
+bool same_measure(std::string_view library_text, double value);
+
+// Which library tool each table tool is, by the rules a CAM user can follow:
+// the same tool number; where several tools of the library (or of the table) share
+// it, the only one with the same description, else the only one with the same
+// diameter (in its own unit). A number whose tools cannot all be told apart is left
+// alone: none of its table tools is matched or added, and a warning says why.
+struct tool_matches {
+    // Per table tool: the library tool it is, or nothing.
+    std::vector<std::optional<std::size_t>> library_tool;
+    // Per table tool whose number was left alone (it is not new either), why, as a
+    // warning's line; empty for the others.
+    std::vector<std::string> left_alone_because;
+};
+
+tool_matches match_tools(const std::vector<table_tool>& table, const exported_library& library,
+                         length_unit table_unit);
+
+}  // namespace toolbridge

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace toolbridge {
+
+// What an update does to one tool.
+enum class tool_outcome {
+    added,            // in the table only: appended with the default preset
+    changed,          // in both, and the machine's values differ
+    unchanged,        // in both, and equal: its rows are written exactly as read
+    only_in_library,  // kept as it is
+};
+
+// One column of a changed tool, by its label in the library's header ("Diameter"),
+// with its old text and its new one.
+struct field_change {
+    std::string column;
+    std::string old_value;
+    std::string new_value;
+};
+
+struct tool_in_preview {
+    tool_outcome outcome = tool_outcome::unchanged;
+    std::string number;
+    std::string description;       // the table's, or the library's for a tool only there
+    std::size_t table_line = 0;    // 0: not in the table
+    std::size_t library_line = 0;  // 0: not in the library (yet)
+    std::vector<field_change> changes;
+};
+
+// What an update of a library from a table does, tool by tool, made by the same
+// reading that writes the updated library: the table's tools in table order, then
+// the tools only in the library in library order; and the warnings, each a whole line
+// ("warning: ..."), in that order too.
+struct update_preview {
+    std::vector<tool_in_preview> tools;
+    std::vector<std::string> warnings;
+    std::size_t added = 0;
+    std::size_t changed = 0;
+    std::size_t unchanged = 0;
+    std::size_t only_in_library = 0;
+};
+
+// "3 new, 2 changed, 27 unchanged, 1 only in the library"
+std::string update_summary(const update_preview& preview);
+
+// The preview as plain text, for a terminal or a details pane: the summary, the
+// warnings, then one line per tool and one more per changed column. The library's
+// and the table's texts are shown safely (shown_safely), `utf8` as there.
+std::string preview_as_text(const update_preview& preview, bool utf8);
+
+}  // namespace toolbridge

@@ -1,0 +1,68 @@
+#include "update/library_csv.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace toolbridge {
+namespace {
+
+std::vector<std::string> values_of_first_record(std::string_view text, char separator = ',') {
+    library_cursor cursor{text, separator};
+    library_record record;
+    EXPECT_TRUE(next_library_record(cursor, record));
+    std::vector<std::string> values;
+    for (const library_field& field : record.fields) {
+        values.push_back(library_field_value(text, field, separator));
+    }
+    return values;
+}
+
+TEST(LibraryCsv, ReadsQuotedBareAndEmptyFieldsAndBothQuoteEscapes) {
+    EXPECT_EQ(values_of_first_record("\"a\",0.125,5,true,\"\",,\"1/8\"\" Radius\",\"1/2\\\" EM\","
+                                     "\"C:\\\",\"say \\\"hi\\\"\"\r\n"),
+              (std::vector<std::string>{"a", "0.125", "5", "true", "", "", "1/8\" Radius",
+                                        "1/2\" EM", "C:\\", "say \"hi\""}));
+    EXPECT_EQ(values_of_first_record("\"a,b\"\t\"two\r\nlines\"\t3", '\t'),
+              (std::vector<std::string>{"a,b", "two\nlines", "3"}));
+    EXPECT_EQ(values_of_first_record("1,2,\n"), (std::vector<std::string>{"1", "2", ""}));
+}
+
+TEST(LibraryCsv, KeepsWhereEachRecordAndItsLineEndLie) {
+    const std::string_view text = "h1,h2\r\n\"a\nb\",2\n\r\nlast,row";
+    library_cursor cursor{text, ','};
+    library_record record;
+    std::vector<std::string> records;
+    std::vector<std::size_t> lines;
+    while (next_library_record(cursor, record)) {
+        records.emplace_back(text.substr(record.begin, record.end - record.begin));
+        lines.push_back(record.line);
+    }
+    EXPECT_EQ(records, (std::vector<std::string>{"h1,h2\r\n", "\"a\nb\",2\n", "\r\n", "last,row"}));
+    EXPECT_EQ(lines, (std::vector<std::size_t>{1, 2, 4, 5}));
+}
+
+TEST(LibraryCsv, ToldTabsFromCommasByTheHeaderLine) {
+    EXPECT_EQ(library_separator("\"A, B (a)\"\t\"C (c)\"\t\"D (d)\"\r\n1,2,3,4,5\r\n"), '\t');
+    EXPECT_EQ(library_separator("\"A (a)\",\"B (b)\"\r\n1\t2\t3\r\n"), ',');
+}
+
+TEST(LibraryCsv, WritesAFieldInTheStyleAskedForUnlessItWouldNotReadBack) {
+    std::string out;
+    append_library_field(out, "0.5", {false, false}, ',');
+    out += '|';
+    append_library_field(out, "1/2\" EM", {true, false}, ',');
+    out += '|';
+    append_library_field(out, "1/2\" EM", {true, true}, ',');
+    out += '|';
+    append_library_field(out, "a,b", {false, false}, ',');
+    out += '|';
+    append_library_field(out, "a,b", {false, false}, '\t');
+    out += '|';
+    append_library_field(out, "", {true, false}, ',');
+    EXPECT_EQ(out, "0.5|\"1/2\"\" EM\"|\"1/2\\\" EM\"|\"a,b\"|a,b|\"\"");
+}
+
+}  // namespace
+}  // namespace toolbridge

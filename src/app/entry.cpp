@@ -9,6 +9,8 @@
 #include "dialogs/dialog_mode.hpp"
 #include "platform/code_page.hpp"
 #include "platform/console_output.hpp"
+#include "update/library_update_run.hpp"
+#include "update/update_preview.hpp"
 
 namespace toolbridge {
 
@@ -28,6 +30,19 @@ bool is_check(const std::filesystem::path& argument) {
     return is_option(argument, "--check");
 }
 
+bool is_update(const std::filesystem::path& argument) {
+    return is_option(argument, "--update");
+}
+
+// Prints a report on standard output: status 0, or 1 when it cannot be written.
+int print_report(const std::string& text, bool utf8) {
+    if (!print_output(text, utf8)) {
+        print_error_line("cannot write the report to standard output");
+        return 1;
+    }
+    return 0;
+}
+
 bool is_help(const std::filesystem::path& argument) {
     return is_option(argument, "--help") || is_option(argument, "-h");
 }
@@ -37,20 +52,25 @@ bool is_version(const std::filesystem::path& argument) {
 }
 
 constexpr std::string_view usage =
-    "usage: toolbridge [TABLE.csv]                         choose the table and the library "
-    "in dialogs\n"
-    "       toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv  convert at once, without dialogs\n"
-    "       toolbridge --check [--mm] TABLE.csv              print what a conversion would "
-    "read, and write nothing\n"
-    "       toolbridge --help | -h                         print this help\n"
-    "       toolbridge --version                           print the version\n"
+    "usage: toolbridge [TABLE.csv]\n"
+    "           choose the table and the library in dialogs\n"
+    "       toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv\n"
+    "           convert at once, without dialogs\n"
+    "       toolbridge --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n"
+    "           update a library exported from the CAM system with the table's tools\n"
+    "       toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]\n"
+    "           print what a conversion (or an update) would do, and write nothing\n"
+    "       toolbridge --help | -h\n"
+    "           print this help\n"
+    "       toolbridge --version\n"
+    "           print the version\n"
     "\n"
     "TABLE.csv is the tool table a PathPilot control exports, in inches, or in millimetres\n"
     "with --mm; LIBRARY.csv is a Fusion tool library in the same unit. Its cutting data\n"
     "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the CAM\n"
     "system.\n"
-    "Exit status: 0 when converted or checked, 1 when the table cannot be converted (the\n"
-    "reason on standard error), 2 when dialog mode has no desktop.\n";
+    "Exit status: 0 when converted, updated or checked, 1 when the files cannot be\n"
+    "(the reason on standard error), 2 when dialog mode has no desktop.\n";
 
 // Help and the version go to standard output, whatever the display, and end with
 // status 0: asked for, they are the answer, not an error.
@@ -80,23 +100,23 @@ command read_command(const std::vector<std::filesystem::path>& arguments) {
     return read;
 }
 
-// What a conversion of the table would read, printed and nothing written: status 0
-// when the table converts, warnings or not; 1 with the conversion's message when it
-// does not.
+// What a conversion of the table would read, or with a library what an update of it
+// would do, printed and nothing written: status 0 when the files convert, warnings or
+// not; 1 with the conversion's message when they do not.
 int run_check(const std::vector<std::filesystem::path>& arguments) {
     const command check = read_command(arguments);
     if (check.paths.empty()) {
-        print_error_line("usage: toolbridge --check [--mm] TABLE.csv");
+        print_error_line("usage: toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]");
         return 1;
     }
     try {
-        const table_report report = check_table(check.paths[0], check.unit);
         const bool utf8 = default_encoding_is_utf8();
-        if (!print_output(report_as_text(report, utf8), utf8)) {
-            print_error_line("cannot write the report to standard output");
-            return 1;
+        if (check.paths.size() >= 2) {
+            return print_report(
+                preview_as_text(preview_update(check.paths[0], check.paths[1], check.unit), utf8),
+                utf8);
         }
-        return 0;
+        return print_report(report_as_text(check_table(check.paths[0], check.unit), utf8), utf8);
     } catch (const std::exception& failure) {
         print_error_line(failure.what());
         return 1;
@@ -119,6 +139,26 @@ int run_command_line(const std::vector<std::filesystem::path>& arguments) {
     }
 }
 
+// A library the CAM user tuned, updated from the table: written to OUTPUT, or in
+// place of LIBRARY, as every library is written (complete, or not at all); standard
+// output stays silent, as with --nogui (--check TABLE LIBRARY shows the preview).
+int run_update(const std::vector<std::filesystem::path>& arguments) {
+    const command update = read_command(arguments);
+    if (update.paths.size() < 2) {
+        print_error_line("usage: toolbridge --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]");
+        return 1;
+    }
+    try {
+        const std::filesystem::path& library = update.paths[1];
+        update_library(update.paths[0], library,
+                       update.paths.size() >= 3 ? update.paths[2] : library, update.unit);
+        return 0;
+    } catch (const std::exception& failure) {
+        print_error_line(failure.what());
+        return 1;
+    }
+}
+
 }  // namespace
 
 bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) {
@@ -126,7 +166,8 @@ bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) 
         return false;
     }
     const std::filesystem::path& first = arguments.front();
-    return is_nogui(first) || is_check(first) || is_help(first) || is_version(first);
+    return is_nogui(first) || is_update(first) || is_check(first) || is_help(first) ||
+           is_version(first);
 }
 
 int run_entry(const std::vector<std::filesystem::path>& arguments) {
@@ -139,6 +180,9 @@ int run_entry(const std::vector<std::filesystem::path>& arguments) {
     }
     if (is_version(first)) {
         return print_and_succeed("toolbridge " TOOLBRIDGE_VERSION "\n");
+    }
+    if (is_update(first)) {
+        return run_update(arguments);
     }
     if (is_check(first)) {
         return run_check(arguments);

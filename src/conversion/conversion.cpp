@@ -87,9 +87,10 @@ std::size_t main(const std::filesystem::path& input_file, const std::filesystem:
     }
 }
 
-table_report check_table(const std::filesystem::path& input_file, length_unit unit) {
+table_report check_table(const std::filesystem::path& input_file, length_unit unit,
+                         std::size_t most_listed) {
     try {
-        return report_table(read_and_judge(input_file).text, list_everything, unit);
+        return report_table(read_and_judge(input_file).text, most_listed, unit);
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), path_for_message(input_file));
     }

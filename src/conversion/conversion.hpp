@@ -26,8 +26,11 @@ std::size_t main(const std::filesystem::path& input_file, const std::filesystem:
                  length_unit unit = length_unit::inches);
 
 // What a conversion of the table at `input_file` would read, and nothing written:
-// the table is read and judged as main does, with the same failures.
+// the table is read and judged as main does, with the same failures. The report
+// lists at most `most_listed` rows and warnings (report_table); its counts cover
+// the whole table whatever it lists.
 table_report check_table(const std::filesystem::path& input_file,
-                         length_unit unit = length_unit::inches);
+                         length_unit unit = length_unit::inches,
+                         std::size_t most_listed = list_everything);
 
 }  // namespace toolbridge

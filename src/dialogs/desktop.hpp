@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace toolbridge {
 
@@ -20,18 +22,39 @@ struct file_dialog {
     std::filesystem::path start_name;
 };
 
-// The four desktop services that dialog mode needs, one backend per platform.
+// The sign a question box shows: a plain question, or a warning where an answer
+// can lose a file.
+enum class question_icon { question, warning };
+
+// A box that asks and waits for one of its answers, each a button; every text is
+// UTF-8. An "&" before a letter of an answer marks the key that presses it, as both
+// toolkits read it ("&&" is an "&" itself).
+struct question {
+    std::string title;
+    std::string text;
+    // In the order shown, two or three of them. The last one backs out: closing the
+    // box or pressing Escape gives it.
+    std::vector<std::string> answers;
+    // The answer that Enter gives.
+    std::size_t default_answer = 0;
+    question_icon icon = question_icon::question;
+};
+
+// The desktop services that dialog mode needs, one backend per platform.
 // A file dialog returns the chosen path, or an empty path when the user cancels.
-// A backend that cannot show a dialog at all throws desktop_unavailable. The
-// information box shows `details` behind the box's own way of showing more (Qt's
-// detailed text, a task dialog's expandable information); with none, it is the plain
-// box.
+// The save dialog never asks itself whether to replace an existing file: the flow
+// asks, since what it asks depends on the file. A backend that cannot show a
+// dialog at all throws desktop_unavailable. The information box shows `details`
+// behind the box's own way of showing more (Qt's detailed text, a task dialog's
+// expandable information); with none, it is the plain box. `ask` returns the
+// index of the answer chosen.
 struct desktop_services {
     std::function<std::filesystem::path(const file_dialog&)> choose_file_to_open;
     std::function<std::filesystem::path(const file_dialog&)> choose_file_to_save;
     std::function<void(std::string_view title, std::string_view text, std::string_view details)>
         show_information;
     std::function<void(std::string_view title, std::string_view text)> show_error;
+    std::function<std::size_t(const question&)> ask;
 };
 
 // No desktop to show dialogs on: no display, a toolkit that would not start, a

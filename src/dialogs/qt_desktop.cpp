@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 namespace toolbridge {
 
@@ -31,10 +33,13 @@ QString from_path(const std::filesystem::path& path) {
 std::filesystem::path run_file_dialog(const file_dialog& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(nullptr, to_qstring(request.title));
     // Qt's own dialog rather than a platform one: it adds the default extension to
-    // a typed name before it asks whether to replace an existing file, so the
-    // question is about the file that will really be written.
+    // a typed name itself, so the file it returns, and the flow asks about, is the
+    // one that will really be written.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
+    // The flow asks before an existing file is written over: what it asks depends
+    // on the file.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilter(to_qstring(request.filter_label + " (" + request.filter_pattern + ")"));
@@ -70,6 +75,36 @@ void show_message(QMessageBox::Icon icon, std::string_view title, std::string_vi
     box.exec();
 }
 
+std::size_t ask(const question& asked) {
+    QMessageBox box(
+        asked.icon == question_icon::warning ? QMessageBox::Warning : QMessageBox::Question,
+        to_qstring(asked.title), to_qstring(asked.text));
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QPushButton*> buttons;
+    for (std::size_t i = 0; i < asked.answers.size(); ++i) {
+        // The last answer backs out; the role puts it where the desktop keeps such a
+        // button, and Escape and the close button give it.
+        const bool backs_out = i + 1 == asked.answers.size();
+        buttons.push_back(
+            box.addButton(to_qstring(asked.answers[i]),
+                          backs_out ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    if (buttons.empty()) {
+        return 0;
+    }
+    box.setEscapeButton(buttons.back());
+    if (asked.default_answer < buttons.size()) {
+        box.setDefaultButton(buttons[asked.default_answer]);
+    }
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i]) {
+            return i;
+        }
+    }
+    return buttons.size() - 1;
+}
+
 }  // namespace
 
 desktop_services make_qt_desktop() {
@@ -86,6 +121,7 @@ desktop_services make_qt_desktop() {
         [](std::string_view title, std::string_view text) {
             show_message(QMessageBox::Critical, title, text);
         },
+        ask,
     };
 }
 

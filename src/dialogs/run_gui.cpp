@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "conversion/conversion.hpp"
 #include "conversion/report_text.hpp"
+#include "dialogs/questions.hpp"
 #include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
 
@@ -31,10 +34,10 @@ file_dialog csv_dialog(std::string title, std::string default_extension) {
 // in showing the success box, is the user's to read in the "Error" box; only a
 // failure of that box itself leaves.
 void convert_and_report(const desktop_services& desktop, const std::filesystem::path& input_file,
-                        const std::filesystem::path& output_file) {
+                        const std::filesystem::path& output_file, length_unit unit) {
     try {
         table_report report;
-        const std::size_t count = main(input_file, output_file, report, rows_in_details);
+        const std::size_t count = main(input_file, output_file, report, rows_in_details, unit);
         const std::string converted =
             "Converted " + std::to_string(count) + " tools to " + path_for_message(output_file);
         if (report.warning_count == 0) {
@@ -50,6 +53,61 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
         desktop.show_error("Error", failure.what());
     } catch (...) {
         desktop.show_error("Error", "Unknown error");
+    }
+}
+
+// Whether most of the table's diameters read as millimetres. A table that cannot be
+// read is not asked about: the conversion then says what is wrong with it, as
+// always.
+bool looks_metric(const std::filesystem::path& input_file) {
+    try {
+        // Nothing listed: the counts alone decide, and cost no memory for the rows.
+        return table_looks_metric(check_table(input_file, length_unit::inches, 0));
+    } catch (const conversion_error&) {
+        return false;
+    }
+}
+
+// The unit the table is read in and the library written in: inches, unless the
+// table looks like millimetres and the user says so. Nothing when the user backs
+// out.
+std::optional<length_unit> choose_table_unit(const desktop_services& desktop,
+                                             const std::filesystem::path& input_file) {
+    if (!looks_metric(input_file)) {
+        return length_unit::inches;
+    }
+    switch (static_cast<unit_answer>(desktop.ask(millimetre_question()))) {
+        case unit_answer::millimetres:
+            return length_unit::millimeters;
+        case unit_answer::inches:
+            return length_unit::inches;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The library file: the save dialog, beside the table, then the question before an
+// existing file is written over. Empty when the user backs out.
+std::filesystem::path choose_library_file(const desktop_services& desktop,
+                                          const std::filesystem::path& input_file) {
+    // Beside the table, where a library made from it is looked for first.
+    file_dialog save_dialog = csv_dialog("Save Output Fusion CSV", ".csv");
+    save_dialog.start_folder = input_file.parent_path();
+    save_dialog.start_name = suggested_library_name(input_file);
+    for (;;) {
+        const std::filesystem::path output_file = desktop.choose_file_to_save(save_dialog);
+        std::error_code unknown;
+        if (output_file.empty() || !std::filesystem::exists(output_file, unknown)) {
+            return output_file;
+        }
+        const question replace = replace_question(save_dialog.title, output_file);
+        if (desktop.ask(replace) == static_cast<std::size_t>(replace_answer::replace)) {
+            return output_file;
+        }
+        // No leads back to the save dialog, at the same file, as the desktop's own
+        // question does: another name is one edit away.
+        save_dialog.start_folder = output_file.parent_path();
+        save_dialog.start_name = output_file.filename();
     }
 }
 
@@ -86,15 +144,15 @@ void run_gui(const desktop_services& desktop, const std::filesystem::path& start
     if (input_file.empty()) {
         return;
     }
-    // Beside the table, where a library made from it is looked for first.
-    file_dialog save_dialog = csv_dialog("Save Output Fusion CSV", ".csv");
-    save_dialog.start_folder = input_file.parent_path();
-    save_dialog.start_name = suggested_library_name(input_file);
-    const std::filesystem::path output_file = desktop.choose_file_to_save(save_dialog);
+    const std::optional<length_unit> unit = choose_table_unit(desktop, input_file);
+    if (!unit) {
+        return;
+    }
+    const std::filesystem::path output_file = choose_library_file(desktop, input_file);
     if (output_file.empty()) {
         return;
     }
-    convert_and_report(desktop, input_file, output_file);
+    convert_and_report(desktop, input_file, output_file, *unit);
 }
 
 }  // namespace toolbridge

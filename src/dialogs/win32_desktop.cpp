@@ -6,8 +6,11 @@
 #include <commdlg.h>
 #include <objbase.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/windows_text.hpp"
 
@@ -25,7 +28,8 @@ struct dialog_functions {
     decltype(&MessageBoxW) message_box;
     decltype(&CreateWindowExW) create_window;
     decltype(&SetForegroundWindow) set_foreground;
-    // Null where the system has no task dialog: the Success box is then the plain box.
+    // Null where the system has no task dialog: the Success box and the questions
+    // are then plain message boxes.
     decltype(&TaskDialogIndirect) task_dialog;
 };
 
@@ -239,6 +243,119 @@ void show_information(const dialog_functions& functions, std::string_view title,
     show_message(functions, title, text, MB_ICONINFORMATION);
 }
 
+// The buttons of a question in a task dialog carry these identifiers, the first
+// answer's first, well clear of the common buttons' IDOK to IDCONTINUE; except the
+// last answer's, which is IDCANCEL, the command of Escape and the close button.
+constexpr int first_answer_button = 100;
+
+int answer_button(std::size_t answer, std::size_t answer_count) {
+    return answer + 1 == answer_count ? IDCANCEL : first_answer_button + static_cast<int>(answer);
+}
+
+std::wstring without_access_keys(const std::string& answer) {
+    std::wstring label = utf8_to_wide(answer);
+    std::erase(label, L'&');
+    return label;
+}
+
+// A question as a task dialog, a button for each answer; the answer's index, or
+// -1 when no task dialog could be shown (nothing was shown then).
+int ask_in_task_dialog(const dialog_functions& functions, const question& asked) {
+    if (functions.task_dialog == nullptr) {
+        return -1;
+    }
+    const std::wstring wide_title = utf8_to_wide(asked.title);
+    const std::wstring wide_text = utf8_to_wide(asked.text);
+    std::vector<std::wstring> labels;
+    for (const std::string& answer : asked.answers) {
+        labels.push_back(utf8_to_wide(answer));
+    }
+    std::vector<TASKDIALOG_BUTTON> buttons;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        buttons.push_back({answer_button(i, labels.size()), labels[i].c_str()});
+    }
+    TASKDIALOGCONFIG dialog{};
+    dialog.cbSize = sizeof dialog;
+    dialog.hwndParent = nullptr;  // a taskbar button of its own, as the other dialogs
+    // The close button too ends it with IDCANCEL: the last answer, which backs out.
+    dialog.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    dialog.pszWindowTitle = wide_title.c_str();
+    // Windows keeps the question mark out of its own questions; a question that can
+    // lose a file warns.
+    dialog.pszMainIcon =
+        asked.icon == question_icon::warning ? TD_WARNING_ICON : TD_INFORMATION_ICON;
+    dialog.pszContent = wide_text.c_str();
+    dialog.cButtons = static_cast<UINT>(buttons.size());
+    dialog.pButtons = buttons.data();
+    dialog.nDefaultButton = answer_button(asked.default_answer, buttons.size());
+    dialog.pfCallback = bring_to_foreground;
+    dialog.lpCallbackData = reinterpret_cast<LONG_PTR>(functions.set_foreground);
+    int pressed = 0;
+    if (FAILED(functions.task_dialog(&dialog, &pressed, nullptr, nullptr))) {
+        return -1;
+    }
+    const int answer = pressed - first_answer_button;
+    return answer >= 0 && answer + 1 < static_cast<int>(buttons.size())
+               ? answer
+               : static_cast<int>(buttons.size()) - 1;
+}
+
+// A question as the plain message box, for a system without the task dialog: its
+// Yes, No (and Cancel) buttons stand for the answers in order, and where their
+// labels differ the text says which is which ("Yes: Millimetres").
+std::size_t ask_in_message_box(const dialog_functions& functions, const question& asked) {
+    static const wchar_t* const box_labels[] = {L"Yes", L"No", L"Cancel"};
+    const std::size_t count = asked.answers.size();
+    if (count < 2 || count > 3) {
+        throw std::invalid_argument("a question needs two or three answers");
+    }
+    std::string text = asked.text;
+    std::string legend;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::wstring label = without_access_keys(asked.answers[i]);
+        if (label != box_labels[i]) {
+            // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "\n" + ...
+            legend += '\n';
+            legend += wide_to_utf8(box_labels[i]);
+            legend += ": ";
+            legend += wide_to_utf8(label);
+        }
+    }
+    if (!legend.empty()) {
+        text += '\n';
+        text += legend;
+    }
+    const std::wstring wide_title = utf8_to_wide(asked.title);
+    const std::wstring wide_text = utf8_to_wide(text);
+    static const UINT default_buttons[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
+    const UINT style = (count == 2 ? MB_YESNO : MB_YESNOCANCEL) |
+                       (asked.icon == question_icon::warning ? MB_ICONWARNING : MB_ICONQUESTION) |
+                       default_buttons[asked.default_answer < count ? asked.default_answer : 0] |
+                       MB_SETFOREGROUND;
+    const int pressed =
+        functions.message_box(nullptr, wide_text.c_str(), wide_title.c_str(), style);
+    switch (pressed) {
+        case IDYES:
+            return 0;
+        case IDNO:
+            return 1;
+        case IDCANCEL:
+            return count - 1;
+        default:
+            throw desktop_unavailable("the question \"" + asked.title +
+                                      "\" could not be shown (Windows error " +
+                                      std::to_string(GetLastError()) + ")");
+    }
+}
+
+std::size_t ask(const dialog_functions& functions, const question& asked) {
+    const int answer = ask_in_task_dialog(functions, asked);
+    if (answer >= 0) {
+        return static_cast<std::size_t>(answer);
+    }
+    return ask_in_message_box(functions, asked);
+}
+
 }  // namespace
 
 desktop_services win32_desktop() {
@@ -249,9 +366,9 @@ desktop_services win32_desktop() {
             return choose_file(functions, functions.get_open_file_name, dialog, OFN_FILEMUSTEXIST);
         },
         [functions](const file_dialog& dialog) {
-            // Windows asks before replacing an existing file.
-            return choose_file(functions, functions.get_save_file_name, dialog,
-                               OFN_OVERWRITEPROMPT);
+            // No OFN_OVERWRITEPROMPT: the flow asks before an existing file is
+            // written over, since what it asks depends on the file.
+            return choose_file(functions, functions.get_save_file_name, dialog, 0);
         },
         [functions](std::string_view title, std::string_view text, std::string_view details) {
             show_information(functions, title, text, details);
@@ -259,6 +376,7 @@ desktop_services win32_desktop() {
         [functions](std::string_view title, std::string_view text) {
             show_message(functions, title, text, MB_ICONERROR);
         },
+        [functions](const question& asked) { return ask(functions, asked); },
     };
 }
 

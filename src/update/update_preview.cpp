@@ -23,13 +23,19 @@ std::string_view outcome_word(tool_outcome outcome) {
 std::string where(const tool_in_preview& tool) {
     std::string text;
     if (tool.table_line != 0) {
-        text = "table line " + std::to_string(tool.table_line);
+        text += "table line ";
+        text += std::to_string(tool.table_line);
     }
     if (tool.library_line != 0) {
-        text += (text.empty() ? "" : ", ") + std::string("library line ") +
-                std::to_string(tool.library_line);
+        text += text.empty() ? "library line " : ", library line ";
+        text += std::to_string(tool.library_line);
     }
     return text;
+}
+
+// An empty cell shown as such, rather than as nothing after the arrow.
+std::string shown_or_empty(const std::string& value, bool utf8) {
+    return value.empty() ? std::string("(empty)") : shown_safely(value, utf8);
 }
 
 }  // namespace
@@ -45,24 +51,34 @@ std::string preview_as_text(const update_preview& preview, bool utf8) {
     if (!preview.warnings.empty()) {
         out += "\n";
         for (const std::string& warning : preview.warnings) {
-            out += shown_safely(warning, utf8) + "\n";
+            out += shown_safely(warning, utf8);
+            out += '\n';
         }
     }
     if (preview.tools.empty()) {
         return out;
     }
     out += "\n";
+    // Piece by piece: the preview of a large library lists thousands of tools.
     for (const tool_in_preview& tool : preview.tools) {
-        out +=
-            std::string(outcome_word(tool.outcome)) + ": tool " + shown_safely(tool.number, utf8);
+        out += outcome_word(tool.outcome);
+        out += ": tool ";
+        out += shown_safely(tool.number, utf8);
         if (!tool.description.empty()) {
-            out += " " + shown_safely(tool.description, utf8);
+            out += ' ';
+            out += shown_safely(tool.description, utf8);
         }
-        out += " (" + where(tool) + ")\n";
+        out += " (";
+        out += where(tool);
+        out += ")\n";
         for (const field_change& change : tool.changes) {
-            out += "    " + shown_safely(change.column, utf8) + ": " +
-                   shown_safely(change.old_value, utf8) + " -> " +
-                   shown_safely(change.new_value, utf8) + "\n";
+            out += "    ";
+            out += shown_safely(change.column, utf8);
+            out += ": ";
+            out += shown_or_empty(change.old_value, utf8);
+            out += " -> ";
+            out += shown_or_empty(change.new_value, utf8);
+            out += '\n';
         }
     }
     return out;

@@ -19,76 +19,139 @@
 const reportRequests = { none: 0, page: 1, text: 2 };
 const lengthUnits = { inches: 0, millimeters: 1 };
 
+// The outcome of a call into the module, read out and released: the message when it
+// failed; else the report asked for, and the library handed to `takeLibrary`.
+function readOutcome(module, outcome, report, takeLibrary) {
+    try {
+        // Read HEAPU8 again: the call may have grown the memory.
+        const view = (start, size) => module.HEAPU8.subarray(start, start + size);
+        const bytes = view(
+            module._toolbridge_bytes(outcome) >>> 0,
+            module._toolbridge_size(outcome) >>> 0,
+        );
+        if (module._toolbridge_converted(outcome) === 0) {
+            return { converted: false, message: new TextDecoder().decode(bytes) };
+        }
+        const reportText = new TextDecoder().decode(
+            view(
+                module._toolbridge_report(outcome) >>> 0,
+                module._toolbridge_report_size(outcome) >>> 0,
+            ),
+        );
+        if (report === "text") {
+            return { converted: true, report: reportText };
+        }
+        return {
+            converted: true,
+            bytes: takeLibrary(bytes),
+            toolCount: module._toolbridge_tool_count(outcome) >>> 0,
+            report: report === "page" ? JSON.parse(reportText) : undefined,
+        };
+    } finally {
+        module._toolbridge_release(outcome);
+    }
+}
+
+// Copies each of `buffers` into the module's memory and calls `call` with their
+// addresses, then frees them; `fallback` when the memory cannot be had.
+function withCopies(module, buffers, call, fallback) {
+    const addresses = buffers.map((buffer) => module._malloc(Math.max(buffer.length, 1)) >>> 0);
+    try {
+        if (addresses.includes(0)) {
+            return fallback();
+        }
+        buffers.forEach((buffer, i) => module.HEAPU8.set(buffer, addresses[i]));
+        return call(addresses);
+    } finally {
+        addresses.forEach((address) => address !== 0 && module._free(address));
+    }
+}
+
+function codesOf(report, unit) {
+    const request = reportRequests[report];
+    if (request === undefined) {
+        throw new TypeError("unknown report request: " + report);
+    }
+    const unitCode = lengthUnits[unit];
+    if (unitCode === undefined) {
+        throw new TypeError("unknown length unit: " + unit);
+    }
+    return { request, unitCode };
+}
+
+const outOfMemory = (fileName) => ({
+    converted: false,
+    message: "Error during conversion: not enough memory to convert " + fileName,
+});
+
 function makeConverter(module) {
     const utf8 = new TextEncoder();
-    const outOfMemory = (fileName) => ({
-        converted: false,
-        message: "Error during conversion: not enough memory to convert " + fileName,
-    });
     return function convert(
         table,
         fileName,
         { takeLibrary = (library) => library.slice(), report = "page", unit = "inches" } = {},
     ) {
-        const request = reportRequests[report];
-        if (request === undefined) {
-            throw new TypeError("unknown report request: " + report);
-        }
-        const unitCode = lengthUnits[unit];
-        if (unitCode === undefined) {
-            throw new TypeError("unknown length unit: " + unit);
-        }
+        const { request, unitCode } = codesOf(report, unit);
         const name = utf8.encode(fileName);
-        const tableAt = module._malloc(Math.max(table.length, 1)) >>> 0;
-        const nameAt = module._malloc(Math.max(name.length, 1)) >>> 0;
-        try {
-            if (tableAt === 0 || nameAt === 0) {
-                return outOfMemory(fileName);
-            }
-            module.HEAPU8.set(table, tableAt);
-            module.HEAPU8.set(name, nameAt);
-            const outcome = module._toolbridge_convert(
-                tableAt,
-                table.length,
-                nameAt,
-                name.length,
-                request,
-                unitCode,
-            );
-            if (outcome === 0) {
-                return outOfMemory(fileName);
-            }
-            try {
-                // Read HEAPU8 again: the conversion may have grown the memory.
-                const view = (start, size) => module.HEAPU8.subarray(start, start + size);
-                const bytes = view(
-                    module._toolbridge_bytes(outcome) >>> 0,
-                    module._toolbridge_size(outcome) >>> 0,
+        return withCopies(
+            module,
+            [table, name],
+            ([tableAt, nameAt]) => {
+                const outcome = module._toolbridge_convert(
+                    tableAt,
+                    table.length,
+                    nameAt,
+                    name.length,
+                    request,
+                    unitCode,
                 );
-                if (module._toolbridge_converted(outcome) === 0) {
-                    return { converted: false, message: new TextDecoder().decode(bytes) };
-                }
-                const reportText = new TextDecoder().decode(
-                    view(
-                        module._toolbridge_report(outcome) >>> 0,
-                        module._toolbridge_report_size(outcome) >>> 0,
-                    ),
+                return outcome === 0
+                    ? outOfMemory(fileName)
+                    : readOutcome(module, outcome, report, takeLibrary);
+            },
+            () => outOfMemory(fileName),
+        );
+    };
+}
+
+// The update of a library the CAM user tuned, from a table: the table's and the
+// library's bytes and file names in; the updated library's bytes, or the message, out.
+// `report` as for a conversion, of the update's preview: "page" the preview as an
+// object (web_update.cpp), "none", or "text" as `--check TABLE LIBRARY` prints it and
+// no library. `unit` is the table's.
+function makeUpdater(module) {
+    const utf8 = new TextEncoder();
+    return function update(
+        table,
+        tableName,
+        library,
+        libraryName,
+        { takeLibrary = (bytes) => bytes.slice(), report = "page", unit = "inches" } = {},
+    ) {
+        const { request, unitCode } = codesOf(report, unit);
+        const tableNameBytes = utf8.encode(tableName);
+        const libraryNameBytes = utf8.encode(libraryName);
+        return withCopies(
+            module,
+            [table, tableNameBytes, library, libraryNameBytes],
+            ([tableAt, tableNameAt, libraryAt, libraryNameAt]) => {
+                const outcome = module._toolbridge_update(
+                    tableAt,
+                    table.length,
+                    tableNameAt,
+                    tableNameBytes.length,
+                    libraryAt,
+                    library.length,
+                    libraryNameAt,
+                    libraryNameBytes.length,
+                    request,
+                    unitCode,
                 );
-                if (report === "text") {
-                    return { converted: true, report: reportText };
-                }
-                return {
-                    converted: true,
-                    bytes: takeLibrary(bytes),
-                    toolCount: module._toolbridge_tool_count(outcome) >>> 0,
-                    report: report === "page" ? JSON.parse(reportText) : undefined,
-                };
-            } finally {
-                module._toolbridge_release(outcome);
-            }
-        } finally {
-            module._free(tableAt);
-            module._free(nameAt);
-        }
+                return outcome === 0
+                    ? outOfMemory(libraryName)
+                    : readOutcome(module, outcome, report, takeLibrary);
+            },
+            () => outOfMemory(libraryName),
+        );
     };
 }

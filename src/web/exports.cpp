@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "web/web_conversion.hpp"
+#include "web/web_update.hpp"
 
 extern "C" {
 
@@ -29,6 +30,29 @@ EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_convert(const char* 
             static_cast<toolbridge::length_unit>(unit)));
     } catch (...) {
         return nullptr;  // not even the message fits in memory: the script says so
+    }
+}
+
+// The outcome of one update of a library from a table, read and released as a
+// conversion's. `request`: 0 the updated library, 1 the library and the page's preview,
+// 2 the preview as text and no library (toolbridge::web_update_request). `unit` as for
+// a conversion: the table's.
+EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_update(
+    const char* table, std::size_t table_size, const char* table_name, std::size_t table_name_size,
+    const char* library, std::size_t library_size, const char* library_name,
+    std::size_t library_name_size, int request, int unit) {
+    if (request < 0 || request > 2 || unit < 0 || unit > 1) {
+        return nullptr;
+    }
+    try {
+        return new toolbridge::web_conversion(toolbridge::update_for_web(
+            std::string_view(table, table_size), std::string_view(table_name, table_name_size),
+            std::string_view(library, library_size),
+            std::string_view(library_name, library_name_size),
+            static_cast<toolbridge::web_update_request>(request),
+            static_cast<toolbridge::length_unit>(unit)));
+    } catch (...) {
+        return nullptr;
     }
 }
 

@@ -1,7 +1,8 @@
-// toolbridge under node: `node toolbridge.mjs --nogui TABLE LIBRARY` converts as the
-// native program does, with the same bytes, messages and exit status; `--check`,
-// `--help` and `--version` as it has them. The module and the conversion call
-// (createToolbridgeModule, makeConverter) come before this in the same file.
+// toolbridge under node: `node toolbridge.mjs --nogui TABLE LIBRARY` converts, and
+// `--update TABLE LIBRARY [OUTPUT]` updates a library, as the native program does, with
+// the same bytes, messages and exit status; `--check`, `--help` and `--version` as it
+// has them. The module and the conversion call (createToolbridgeModule,
+// makeConverter) come before this in the same file.
 import * as fs from "node:fs";
 import * as path from "node:path";
 
@@ -212,17 +213,46 @@ function runCommandLine(convert, args) {
     );
 }
 
-// `--check TABLE`: what a conversion would read, on standard output, and no library;
-// the native program's report, messages and exit status.
-function runCheck(convert, args) {
+// `--update TABLE LIBRARY [OUTPUT]`: the library the CAM user tuned, updated from the
+// table, written to OUTPUT or in place of LIBRARY as a library is written; standard
+// output stays silent.
+function runUpdate(update, args) {
+    const { unit, paths } = readCommand(args);
+    if (paths.length < 2) {
+        process.stderr.write(
+            "usage: toolbridge --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n",
+        );
+        return 1;
+    }
+    const [tableFile, libraryFile] = paths;
+    const outputFile = paths.length >= 3 ? paths[2] : libraryFile;
+    return exitStatusOf(() =>
+        update(readTable(tableFile), tableFile, readTable(libraryFile), libraryFile, {
+            takeLibrary: (library) => writeLibrary(outputFile, library),
+            report: "none",
+            unit,
+        }),
+    );
+}
+
+// `--check TABLE [LIBRARY]`: what a conversion would read, or what an update of the
+// library would do, on standard output, and no library; the native program's report,
+// messages and exit status.
+function runCheck(module, args) {
     const { unit, paths } = readCommand(args);
     if (paths.length < 1) {
-        process.stderr.write("usage: toolbridge --check [--mm] TABLE.csv\n");
+        process.stderr.write("usage: toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]\n");
         return 1;
     }
     const tableFile = paths[0];
     return exitStatusOf(() => {
-        const outcome = convert(readTable(tableFile), tableFile, { report: "text", unit });
+        const outcome =
+            paths.length >= 2
+                ? makeUpdater(module)(readTable(tableFile), tableFile, readTable(paths[1]), paths[1], {
+                      report: "text",
+                      unit,
+                  })
+                : makeConverter(module)(readTable(tableFile), tableFile, { report: "text", unit });
         if (outcome.converted) {
             writeAll(1, Buffer.from(outcome.report));
         }
@@ -242,17 +272,24 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
 }
 
 const usage =
-    "usage: node toolbridge.mjs --nogui [--mm] TABLE.csv LIBRARY.csv  convert at once\n" +
-    "       node toolbridge.mjs --check [--mm] TABLE.csv              print what a conversion would read, and write nothing\n" +
-    "       node toolbridge.mjs --help | -h                         print this help\n" +
-    "       node toolbridge.mjs --version                           print the version\n" +
+    "usage: node toolbridge.mjs --nogui [--mm] TABLE.csv LIBRARY.csv\n" +
+    "           convert at once\n" +
+    "       node toolbridge.mjs --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n" +
+    "           update a library exported from the CAM system with the table's tools\n" +
+    "       node toolbridge.mjs --check [--mm] TABLE.csv [LIBRARY.csv]\n" +
+    "           print what a conversion (or an update) would do, and write nothing\n" +
+    "       node toolbridge.mjs --help | -h\n" +
+    "           print this help\n" +
+    "       node toolbridge.mjs --version\n" +
+    "           print the version\n" +
     "\n" +
     "TABLE.csv is the tool table a PathPilot control exports, in inches, or in millimetres\n" +
     "with --mm; LIBRARY.csv is a Fusion tool library in the same unit. Its cutting data\n" +
     "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the CAM\n" +
-    "system. Exit status: 0 when converted or checked, 1 when the table cannot be\n" +
-    "converted (the reason on standard error), 2 for anything else: the dialogs are the\n" +
-    "page's, toolbridge.html.\n";
+    "system.\n" +
+    "Exit status: 0 when converted, updated or checked, 1 when the files cannot be (the\n" +
+    "reason on standard error), 2 for anything else: the dialogs are the page's,\n" +
+    "toolbridge.html.\n";
 
 const args = process.argv.slice(2);
 if (args[0] === "--help" || args[0] === "-h") {
@@ -261,7 +298,9 @@ if (args[0] === "--help" || args[0] === "-h") {
     // toolbridgeVersion is put in front of this script when the runner is assembled.
     writeAll(1, Buffer.from(`toolbridge ${toolbridgeVersion}\n`));
 } else if (args[0] === "--check") {
-    process.exitCode = runCheck(makeConverter(await createToolbridgeModule()), args);
+    process.exitCode = runCheck(await createToolbridgeModule(), args);
+} else if (args[0] === "--update") {
+    process.exitCode = runUpdate(makeUpdater(await createToolbridgeModule()), args);
 } else if (args[0] !== "--nogui") {
     process.stderr.write(
         "toolbridge: the node runner has no dialogs; open toolbridge.html, or convert with: " +

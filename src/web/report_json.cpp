@@ -8,8 +8,6 @@
 
 namespace toolbridge {
 
-namespace {
-
 void append_json_string(std::string& out, std::string_view text) {
     constexpr std::string_view hex = "0123456789abcdef";
     out.push_back('"');
@@ -28,6 +26,8 @@ void append_json_string(std::string& out, std::string_view text) {
     }
     out.push_back('"');
 }
+
+namespace {
 
 void append_member(std::string& out, std::string_view name, std::string_view text) {
     out += ",\"";

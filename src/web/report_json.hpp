@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "conversion/table_report.hpp"
 
@@ -18,5 +19,8 @@ namespace toolbridge {
 // Every text is a JSON string, the table's own text included, which the page puts
 // in the document as text.
 std::string report_as_json(const table_report& report);
+
+// Appends `text` as a JSON string.
+void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace toolbridge

@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "conversion/conversion.hpp"
 #include "dialogs/dialog_mode_on_desktop.hpp"
+#include "dialogs/questions.hpp"
 #include "dialogs/run_gui.hpp"
 #include "dialogs/start_table.hpp"
 
@@ -29,10 +32,16 @@ constexpr char no_desktop_advice[] =
 struct scripted_desktop {
     fs::path open_answer;
     fs::path save_answer;
+    // What the save dialog returns when it comes again (after No to a question), in
+    // order; once they run out, it is cancelled.
+    std::vector<fs::path> later_save_answers;
+    // The answers to the questions, in order, each the index of the button pressed.
+    std::vector<std::size_t> answers;
     std::function<void()> when_information_shown = [] {};
     std::vector<file_dialog> dialogs;        // in the order shown
     std::vector<std::string> messages;       // "Title|Text", in the order shown
     std::vector<std::string> details_shown;  // the information boxes' details
+    std::vector<question> questions;         // in the order asked
 
     desktop_services services() {
         return {
@@ -40,9 +49,14 @@ struct scripted_desktop {
                 dialogs.push_back(dialog);
                 return open_answer;
             },
-            [this](const file_dialog& dialog) {
+            [this, save_count = std::size_t{0}](const file_dialog& dialog) mutable {
                 dialogs.push_back(dialog);
-                return save_answer;
+                const std::size_t later = save_count++;
+                if (later == 0) {
+                    return save_answer;
+                }
+                return later <= later_save_answers.size() ? later_save_answers[later - 1]
+                                                          : fs::path();
             },
             [this](std::string_view title, std::string_view text, std::string_view details) {
                 messages.push_back("information " + std::string(title) + "|" + std::string(text));
@@ -52,9 +66,24 @@ struct scripted_desktop {
             [this](std::string_view title, std::string_view text) {
                 messages.push_back("error " + std::string(title) + "|" + std::string(text));
             },
+            [this](const question& asked) {
+                questions.push_back(asked);
+                if (answers.empty()) {
+                    ADD_FAILURE() << "unexpected question: " << asked.text;
+                    return asked.answers.size() - 1;
+                }
+                const std::size_t answer = answers.front();
+                answers.erase(answers.begin());
+                return answer;
+            },
         };
     }
 };
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class dialog_flow : public ::testing::Test {
   protected:
@@ -130,6 +159,7 @@ TEST_F(dialog_flow, the_save_dialog_starts_beside_the_table_chosen_not_the_one_g
     for (const fs::path& start_table : {fs::path(), given}) {
         SCOPED_TRACE(start_table);
         desktop.dialogs.clear();
+        fs::remove(desktop.save_answer);
         run_dialog_mode(start_table);
         ASSERT_EQ(desktop.dialogs.size(), 2u);
         EXPECT_EQ(desktop.dialogs[0].start_folder, start_table.parent_path());
@@ -213,6 +243,7 @@ TEST_F(dialog_flow, reports_the_count_and_the_path_as_the_dialog_returned_it) {
          {outcome{std::string(table_header) + one_tool, "1"}, outcome{table_header, "0"}}) {
         SCOPED_TRACE(expected.table);
         desktop.messages.clear();
+        fs::remove(folder / "library.csv");
         write_table(expected.table);
         // Not a clean path: the text repeats it as the dialog gave it.
         desktop.save_answer = folder / "." / "library.csv";
@@ -251,6 +282,120 @@ TEST_F(dialog_flow, warnings_follow_the_count_and_the_report_is_in_the_details) 
         desktop.details_shown[0].find("\n  14  13    left out: diameter \"0.5O\" is not a number"),
         std::string::npos)
         << desktop.details_shown[0];
+}
+
+// Any file that is there already: the question the desktop's own save dialog asks,
+// in its words. No brings the save dialog back at that file, as the desktop's does.
+TEST_F(dialog_flow, an_existing_file_gets_the_replace_question_and_no_brings_the_dialog_back) {
+    struct answer {
+        const char* what;
+        std::vector<std::size_t> answers;
+        std::vector<fs::path> later_save_answers;
+        std::vector<std::string> written;  // library.csv, then other.csv ("" for none)
+    };
+    const std::string converted = "Converted 1 tools to ";
+    const std::vector<answer> cases{
+        {"Yes", {0}, {}, {"new", ""}},
+        {"No, then cancel", {1}, {}, {"keep me", ""}},
+        {"No, then another name", {1}, {"other.csv"}, {"keep me", "new"}},
+        {"No, then the same name and Yes", {1, 0}, {"library.csv"}, {"new", ""}},
+    };
+    for (const answer& each : cases) {
+        SCOPED_TRACE(each.what);
+        write_table(std::string(table_header) + one_tool);
+        std::ofstream(folder / "library.csv", std::ios::binary) << "keep me";
+        fs::remove(folder / "other.csv");
+        desktop.dialogs.clear();
+        desktop.questions.clear();
+        desktop.answers = each.answers;
+        desktop.later_save_answers.clear();
+        for (const fs::path& name : each.later_save_answers) {
+            desktop.later_save_answers.push_back(folder / name);
+        }
+        run_dialog_mode();
+        ASSERT_GE(desktop.questions.size(), 1u);
+        const question& asked = desktop.questions[0];
+        EXPECT_EQ(asked.title, "Save Output Fusion CSV");
+        EXPECT_EQ(asked.text, "library.csv already exists.\nDo you want to replace it?");
+        EXPECT_EQ(asked.answers, (std::vector<std::string>{"&Yes", "&No"}));
+        EXPECT_EQ(asked.default_answer, 1u);
+        EXPECT_EQ(asked.icon, question_icon::warning);
+        EXPECT_EQ(desktop.questions.size(), each.answers.size());
+        EXPECT_EQ(desktop.dialogs.size(), 2 + each.answers.size() - (each.answers.back() == 0));
+        if (desktop.dialogs.size() > 2) {
+            EXPECT_EQ(desktop.dialogs[2].title, "Save Output Fusion CSV");
+            EXPECT_EQ(desktop.dialogs[2].start_folder, folder);
+            EXPECT_EQ(desktop.dialogs[2].start_name, "library.csv");
+        }
+        const std::string library = read_file(folder / "library.csv");
+        EXPECT_EQ(library == "keep me" ? "keep me" : "new", each.written[0]);
+        EXPECT_EQ(fs::exists(folder / "other.csv") ? "new" : "", each.written[1]);
+    }
+}
+
+// A table whose diameters read as millimetres: asked once, after the open dialog and
+// before the save dialog, and converted in the unit chosen, as --mm would or would
+// not; Cancel ends there.
+TEST_F(dialog_flow, a_metric_table_is_asked_about_and_converted_in_the_unit_chosen) {
+    const fs::path fixture =
+        fs::path(TOOLBRIDGE_SOURCE_DIR) / "tests/end_to_end/cases/millimetre_table";
+    write_table(read_file(fixture / "table.csv"));
+    const fs::path inch_library = folder / "inches.csv";
+    main(desktop.open_answer, inch_library);
+    const std::string in_inches = read_file(inch_library);
+    fs::remove(inch_library);
+    struct answer {
+        unit_answer pressed;
+        std::string library;  // "" for none
+    };
+    for (const answer& each :
+         {answer{unit_answer::millimetres, read_file(fixture / "expected.csv")},
+          answer{unit_answer::inches, in_inches}, answer{unit_answer::cancel, ""}}) {
+        SCOPED_TRACE(static_cast<int>(each.pressed));
+        fs::remove(desktop.save_answer);
+        desktop.dialogs.clear();
+        desktop.questions.clear();
+        desktop.messages.clear();
+        desktop.answers = {static_cast<std::size_t>(each.pressed)};
+        run_dialog_mode();
+        ASSERT_EQ(desktop.questions.size(), 1u);
+        const question& asked = desktop.questions[0];
+        EXPECT_EQ(asked.title, "Table Unit");
+        EXPECT_EQ(asked.text,
+                  "This table looks like millimetres (most diameters are between 3 and 25). "
+                  "Write a millimetre library?");
+        EXPECT_EQ(asked.answers, (std::vector<std::string>{"&Millimetres", "&Inches", "Cancel"}));
+        EXPECT_EQ(asked.default_answer, 0u);
+        EXPECT_EQ(asked.icon, question_icon::question);
+        if (each.library.empty()) {
+            EXPECT_EQ(desktop.dialogs.size(), 1u);
+            EXPECT_TRUE(desktop.messages.empty());
+            EXPECT_EQ(files_in_folder(), std::vector<fs::path>{"table.csv"});
+            continue;
+        }
+        EXPECT_EQ(desktop.dialogs.size(), 2u);
+        EXPECT_EQ(read_file(desktop.save_answer), each.library);
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_TRUE(desktop.messages[0].starts_with("information Success|Converted 6 tools to "))
+            << desktop.messages[0];
+    }
+}
+
+// Inch tables, a few large face mills among them, and tables that cannot be read,
+// are never asked about (a question not in the script fails the test).
+TEST_F(dialog_flow, a_table_that_does_not_look_metric_is_not_asked_about) {
+    for (const std::string& table :
+         {std::string(table_header) + one_tool + "2,FACE MILL,4,4,0,0,0\n3,FACE,4,63,0,0,0\n",
+          std::string(table_header) + "1,EM,50,10,0,0,0\n2,EM,50,0.5,0,0,0\n",
+          std::string(table_header) + "1,EM,50,10,0,0,0,extra\n2,EM,50,12,0,0,0\n"}) {
+        SCOPED_TRACE(table);
+        write_table(table);
+        fs::remove(desktop.save_answer);
+        desktop.dialogs.clear();
+        run_dialog_mode();
+        EXPECT_TRUE(desktop.questions.empty());
+        EXPECT_EQ(desktop.dialogs.size(), 2u);
+    }
 }
 
 TEST_F(dialog_flow, an_empty_table_shows_the_bare_conversion_error) {

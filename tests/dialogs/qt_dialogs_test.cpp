@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -164,6 +165,69 @@ modal_step answer_box(const QString& title, QMessageBox::Icon icon,
             }};
 }
 
+QAbstractButton* button_labelled(QMessageBox* box, const QString& label) {
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == label) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// A question step: checks its icon, its text and its buttons in order, with the
+// one Enter presses, then presses `answer` (its label), or Escape when that is
+// empty.
+modal_step answer_question(const QString& title, QMessageBox::Icon icon, const std::string& text,
+                           const QStringList& labels, const QString& default_label,
+                           const QString& answer, const std::string& shot = "") {
+    return {title, [=](QWidget* window) {
+                auto* const box = qobject_cast<QMessageBox*>(window);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->icon(), icon);
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                EXPECT_EQ(box->text().toStdString(), text);
+                QStringList shown;
+                for (QAbstractButton* button : box->buttons()) {
+                    shown.push_back(button->text());
+                }
+                shown.sort();
+                QStringList expected = labels;
+                expected.sort();
+                EXPECT_EQ(shown, expected);
+                ASSERT_NE(box->defaultButton(), nullptr);
+                EXPECT_EQ(box->defaultButton()->text(), default_label);
+                if (!shot.empty()) {
+                    screenshot(box, shot);
+                }
+                if (answer.isEmpty()) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    return;
+                }
+                QAbstractButton* const button = button_labelled(box, answer);
+                ASSERT_NE(button, nullptr);
+                button->click();
+            }};
+}
+
+// A file dialog step that takes what the dialog offers: checks its folder and the
+// name in its file name box, then types `typed` (nothing: Enter alone) and presses
+// Enter.
+modal_step take_offered(const QString& title, const fs::path& folder, const QString& offered,
+                        const QString& typed = "") {
+    return {title, [=](QWidget* window) {
+                auto* const dialog = qobject_cast<QFileDialog*>(window);
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()), folder);
+                auto* const edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(edit->text(), offered);
+                if (!typed.isEmpty()) {
+                    type_file_name(dialog, typed);
+                }
+                press_enter(edit);
+            }};
+}
+
 std::function<void(const QString&)> text_is(const std::string& expected) {
     return [expected](const QString& text) { EXPECT_EQ(text.toStdString(), expected); };
 }
@@ -256,38 +320,84 @@ TEST_F(qt_dialogs, the_success_box_lists_the_warnings_and_holds_the_report_in_it
     EXPECT_TRUE(fs::exists(library));
 }
 
+// The question the save dialog of the desktop asked before, in its words, about the
+// file with the extension the dialog added; No brings the save dialog back.
 TEST_F(qt_dialogs, the_replace_question_names_the_file_with_its_extension) {
-    struct answer {
-        QMessageBox::StandardButton button;
-        bool replaced;
-    };
-    for (const answer& each : {answer{QMessageBox::No, false}, answer{QMessageBox::Yes, true}}) {
-        SCOPED_TRACE(each.replaced ? "Yes" : "No");
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "Yes" : "No");
         write("table.csv", std::string(table_header) + one_tool);
         write("library.csv", "keep me");
         const std::string library = (folder / "library.csv").string();
         std::vector<modal_step> steps{
             choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
             choose_file(save_title, QFileDialog::AcceptSave, folder, "library"),
-            answer_box(
-                save_title, QMessageBox::Warning,
-                [](const QString& text) {
-                    EXPECT_TRUE(text.startsWith("library.csv already exists"))
-                        << text.toStdString();
-                },
-                each.button, each.replaced ? "4-replace-question.png" : ""),
+            answer_question(save_title, QMessageBox::Warning,
+                            "library.csv already exists.\nDo you want to replace it?",
+                            {"&Yes", "&No"}, "&No", replaced ? "&Yes" : "&No",
+                            replaced ? "4-replace-question.png" : ""),
         };
-        if (each.replaced) {
+        if (replaced) {
             steps.push_back(answer_box("Success", QMessageBox::Information,
                                        text_is("Converted 1 tools to " + library),
                                        QMessageBox::Ok));
         } else {
-            // No keeps the save dialog open; the user then cancels it.
+            // The save dialog again, at the same file; the user then cancels it.
+            steps.push_back(take_offered(save_title, folder, "library.csv"));
+            steps.push_back(
+                answer_question(save_title, QMessageBox::Warning,
+                                "library.csv already exists.\nDo you want to replace it?",
+                                {"&Yes", "&No"}, "&No", ""));
             steps.push_back(cancel(save_title));
         }
         modal_script script(std::move(steps));
         run_with_user(script);
-        EXPECT_EQ(read_file(library) == "keep me", !each.replaced);
+        EXPECT_EQ(read_file(library) == "keep me", !replaced);
+    }
+}
+
+// A table in millimetres: the question comes between the open and the save dialog,
+// and Millimetres writes the library --mm writes.
+TEST_F(qt_dialogs, a_table_in_millimetres_is_asked_about_before_the_save_dialog) {
+    const fs::path fixture =
+        fs::path(TOOLBRIDGE_SOURCE_DIR) / "tests/end_to_end/cases/millimetre_table";
+    write("table.csv", read_file(fixture / "table.csv"));
+    const std::string library = (folder / "metric.csv").string();
+    modal_script script({
+        choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
+        answer_question("Table Unit", QMessageBox::Question,
+                        "This table looks like millimetres (most diameters are between 3 and "
+                        "25). Write a millimetre library?",
+                        {"&Millimetres", "&Inches", "Cancel"}, "&Millimetres", "&Millimetres",
+                        "11-millimetre-question.png"),
+        choose_file(save_title, QFileDialog::AcceptSave, folder, "metric"),
+        // Its face mill's table says 3500 rpm at most, below the library's 5000.
+        answer_box("Success", QMessageBox::Information,
+                   text_is("Converted 6 tools to " + library +
+                           "\n\nwarning: line 6: tool 5: the library's spindle speed 5000 rpm is "
+                           "above its maximum 3500.0 (the table's RPM); set the speed in the CAM "
+                           "system before cutting"),
+                   QMessageBox::Ok),
+    });
+    run_with_user(script);
+    EXPECT_EQ(read_file(library), read_file(fixture / "expected.csv"));
+}
+
+// Any question: a button for each answer, the default one as asked, and Escape gives
+// the last answer, the one that backs out.
+TEST_F(qt_dialogs, a_question_returns_the_answer_pressed_and_escape_backs_out) {
+    const question asked{
+        "Units", "Which one?", {"&One", "&Two", "Cancel"}, 1, question_icon::question};
+    struct press {
+        QString label;
+        std::size_t answer;
+    };
+    for (const press& each :
+         {press{"&One", 0}, press{"&Two", 1}, press{"Cancel", 2}, press{"", 2}}) {
+        SCOPED_TRACE(each.label.toStdString());
+        modal_script script({answer_question("Units", QMessageBox::Question, "Which one?",
+                                             {"&One", "&Two", "Cancel"}, "&Two", each.label)});
+        EXPECT_EQ(make_qt_desktop().ask(asked), each.answer);
+        script.expect_done();
     }
 }
 
@@ -301,25 +411,6 @@ TEST_F(qt_dialogs, an_empty_table_shows_the_error_box) {
     });
     run_with_user(script);
     EXPECT_FALSE(fs::exists(folder / "library.csv"));
-}
-
-// A file dialog step that takes what the dialog offers: checks its folder and the
-// name in its file name box, then types `typed` (nothing: Enter alone) and presses
-// Enter.
-modal_step take_offered(const QString& title, const fs::path& folder, const QString& offered,
-                        const QString& typed = "") {
-    return {title, [=](QWidget* window) {
-                auto* const dialog = qobject_cast<QFileDialog*>(window);
-                ASSERT_NE(dialog, nullptr);
-                EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()), folder);
-                auto* const edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-                ASSERT_NE(edit, nullptr);
-                EXPECT_EQ(edit->text(), offered);
-                if (!typed.isEmpty()) {
-                    type_file_name(dialog, typed);
-                }
-                press_enter(edit);
-            }};
 }
 
 TEST_F(qt_dialogs, a_table_given_at_start_is_taken_with_enter_and_the_library_saved_beside_it) {

@@ -11,6 +11,8 @@
 #                    (default: --nogui, table.csv, library.csv)
 #   output           optional: the name of the file the case writes (default library.csv)
 #   existing.csv     optional: placed at the output path before the run
+#   given/           optional: files placed beside the table before the run (a library
+#                    to update into another output); they are no leftovers
 #   expected.csv     success: exit 0, no output on stdout or stderr, output equal to this
 #   expected_error   failure: exit 1, nothing on stdout, stderr starts with this line,
 #                    and the output is absent (or still equal to existing.csv)
@@ -36,6 +38,11 @@ for case_dir in "$cases_dir"/*/; do
     output=library.csv
     [[ -f "$case_dir/output" ]] && output=$(head -n1 "$case_dir/output")
     [[ -f "$case_dir/existing.csv" ]] && cp "$case_dir/existing.csv" "$run/$output"
+    given=()
+    if [[ -d "$case_dir/given" ]]; then
+        cp "$case_dir"/given/* "$run/"
+        mapfile -t given < <(cd "$case_dir/given" && ls -A)
+    fi
     args=(--nogui table.csv library.csv)
     if [[ -f "$case_dir/args" ]]; then
         mapfile -t args <"$case_dir/args"
@@ -79,7 +86,7 @@ for case_dir in "$cases_dir"/*/; do
             problems+=("$output was created")
         fi
     fi
-    leftovers=$(cd "$run" && ls -A | grep -v -x -e table.csv -e "$output")
+    leftovers=$(cd "$run" && ls -A | grep -v -x -e table.csv -e "$output" "${given[@]/#/-e}")
     [[ -z "$leftovers" ]] || problems+=("left files behind: $leftovers")
 
     if ((${#problems[@]})); then

@@ -29,6 +29,14 @@ else
     echo "FAIL generated table: the node runner's library differs from the native one"
     failures=$((failures + 1))
 fi
+# The runner's update of that library from its own table changes no byte.
+node "$runner" --update "$work/table.csv" "$work/native.csv" "$work/updated.csv" || failures=$((failures + 1))
+if cmp "$work/native.csv" "$work/updated.csv"; then
+    echo "ok   generated table: the runner's update of its library from it changes nothing"
+else
+    echo "FAIL generated table: the runner's update of its library from it changed it"
+    failures=$((failures + 1))
+fi
 
 # A file-size limit cuts the first write of the library short; the rest must be
 # written too, so the next write fails with EFBIG, and the old library stays whole

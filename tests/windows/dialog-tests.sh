@@ -25,14 +25,17 @@ write_table_without_warnings() {
     } >"$1"
 }
 folder=$(case_folder dialogs)
-mkdir -p "$folder/José/Werkzeug ø" "$folder/out" "$folder/report"
+mkdir -p "$folder/José/Werkzeug ø" "$folder/out" "$folder/report" "$folder/metric"
 write_table_without_warnings "$folder/José/Werkzeug ø/tabelle.csv"
 : >"$folder/leer.csv"
 cp tests/fixtures/report/table.csv "$folder/report/table.csv"
+cp tests/end_to_end/cases/millimetre_table/table.csv "$folder/metric/table.csv"
 dialog_reference=$work/dialog_reference_library.csv
 "$linux_exe" --nogui "$folder/José/Werkzeug ø/tabelle.csv" "$dialog_reference"
 report_reference=$work/report_reference_library.csv
 "$linux_exe" --nogui "$folder/report/table.csv" "$report_reference"
+millimetre_reference=$work/millimetre_reference_library.csv
+"$linux_exe" --nogui --mm "$folder/metric/table.csv" "$millimetre_reference"
 same_as_dialog_reference() { cmp -s "$dialog_reference" "$1"; }
 tool_count=$(($(wc -l <"$dialog_reference") - 1))
 # The dialogs open in the folder used last, so every name typed is absolute.
@@ -40,6 +43,7 @@ table=$(winepath -w "$folder/José/Werkzeug ø/tabelle.csv")
 empty_table=$(winepath -w "$folder/leer.csv")
 report_table=$(winepath -w "$folder/report/table.csv")
 out=$(winepath -w "$folder/out")
+metric_table=$(winepath -w "$folder/metric/table.csv")
 
 # What the Success box shows for the report's table: the warnings (ten, so all of
 # them) under the first line, and the whole report, to its last line end, behind
@@ -83,13 +87,42 @@ new_name_without_extension() {
         pick "$save_title" "$out\\bibliothek" \
         box Success "Converted $tool_count tools to $out\\bibliothek.csv"
 }
+replace_question="bibliothek.csv already exists."$'\n'"Do you want to replace it?"
 replace_existing() {
     printf 'old library\r\n' >"$folder/out/bibliothek.csv"
     drive "$work/dialog-replace.log" "$@" 0 \
         pick "$open_title" "$table" \
         pick "$save_title" "$out\\bibliothek" \
-        confirm "$save_title" \
+        choose "$save_title" "$replace_question" Yes \
         box Success "Converted $tool_count tools to $out\\bibliothek.csv"
+}
+# No, and Escape, bring the save dialog back at the same file.
+keep_existing() {
+    printf 'old library\r\n' >"$folder/out/bibliothek.csv"
+    drive "$work/dialog-keep.log" "$@" 0 \
+        pick "$open_title" "$table" \
+        pick "$save_title" "$out\\bibliothek" \
+        choose "$save_title" "$replace_question" No \
+        offered "$save_title" bibliothek.csv \
+        enter "$save_title" \
+        escape "$save_title" "$replace_question" \
+        cancel "$save_title"
+}
+# A table whose diameters read as millimetres: the question before the save
+# dialog; Escape ends there.
+unit_question="This table looks like millimetres (most diameters are between 3 and 25). Write a millimetre library?"
+millimetre_table() {
+    rm -f "$folder/out/metrisch.csv"
+    drive "$work/dialog-millimetres.log" "$@" 0 \
+        pick "$open_title" "$metric_table" \
+        choose "Table Unit" "$unit_question" Millimetres \
+        pick "$save_title" "$out\\metrisch" \
+        box Success "Converted 6 tools to $out\\metrisch.csv"
+}
+millimetre_question_escaped() {
+    drive "$work/dialog-millimetres-escaped.log" "$@" 0 \
+        pick "$open_title" "$metric_table" \
+        escape "Table Unit" "$unit_question"
 }
 cancel_open() {
     drive "$work/dialog-cancel-open.log" "$@" 0 cancel "$open_title"
@@ -142,10 +175,17 @@ check "the library written through the dialogs is the one the command line write
     eval 'same_as_dialog_reference "$folder/out/bibliothek.csv" && [[ ! -e $folder/out/bibliothek ]]'
 check "replacing an existing library asks first, then reports Success" replace_existing
 check "and the old library is replaced" same_as_dialog_reference "$folder/out/bibliothek.csv"
+check "No or Escape to the replace question brings the save dialog back at that file" keep_existing
+check "and the file is kept" eval 'printf "old library\r\n" | cmp -s - "$folder/out/bibliothek.csv"'
+check "a table in millimetres is asked about, and Millimetres writes a millimetre library" \
+    millimetre_table
+check "the one the command line writes with --mm" cmp -s "$millimetre_reference" "$folder/out/metrisch.csv"
 before=$(listing)
 check "cancelling the open dialog ends with status 0 and no save dialog" cancel_open
 check "cancelling the save dialog ends with status 0" cancel_save
 check "toolbridge.com, started without --nogui, opens the dialogs too" eval 'program=$com cancel_open'
+check "Escape to the millimetre question ends with status 0 and no save dialog" \
+    millimetre_question_escaped
 check "cancelling writes nothing" eval '[[ $(listing) == "$before" ]]'
 # Started from a command prompt, toolbridge.exe's dialog mode lets go of the
 # prompt's console (Wine attaches a GUI program to it; Windows would have it
@@ -191,10 +231,11 @@ mkdir -p "$screenshots"
 start_screen
 check "on screen: replacing an existing library" photograph replace_existing replace
 check "on screen: cancelling the open dialog" photograph cancel_open cancel
+check "on screen: a table in millimetres" photograph millimetre_table millimetres
 check "on screen: an empty table" photograph empty_table_fails empty-table
 check "on screen: started with a table" photograph started_with_table with-table
 check "on screen: Success with warnings, its details shown" photograph success_with_warnings warnings
 
 stop_screen
 shot_count=$(find "$screenshots" -name '*.png' -size +2k | wc -l)
-check "a screenshot of each of the 15 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 15
+check "a screenshot of each of the 19 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 19

@@ -13,7 +13,12 @@
 //   offered TITLE NAME  the file dialog TITLE: its file name box must hold NAME
 //   enter TITLE       the file dialog TITLE: press Enter in the file name box
 //   cancel TITLE      the file dialog TITLE: press Cancel
-//   confirm TITLE     the question titled TITLE (replace the file?): press Yes
+//   choose TITLE TEXT BUTTON
+//                     the question TITLE as a task dialog: its text must be TEXT;
+//                     press its button BUTTON (its label without the "&") and wait
+//                     until the question has gone
+//   escape TITLE TEXT the question TITLE as a task dialog, its text TEXT: press
+//                     Escape and wait until it has gone
 //   box TITLE TEXT    the plain message box TITLE: its text must be TEXT; press OK
 //   details TITLE TEXT DETAILS
 //                     the task dialog TITLE: its text must be TEXT, with the details
@@ -212,13 +217,30 @@ class driver {
         std::printf("  cancelled \"%s\"\n", narrow(title).c_str());
     }
 
-    void confirm(const std::wstring& title) {
-        const HWND question = wait_for(
-            title, [](HWND window) { return descendant_with_id(window, IDYES) != nullptr; });
-        const std::wstring text = static_text(question);
-        pause_for_screenshot(L"confirm");
-        press(question, IDYES);
-        std::printf("  confirmed \"%s\": %s\n", narrow(title).c_str(), narrow(text).c_str());
+    void choose(const std::wstring& title, const std::wstring& expected,
+                const std::wstring& label) {
+        const HWND question = wait_for_question(title, expected);
+        if (button_labelled(question, label) == nullptr) {
+            throw failure("the question \"" + narrow(title) + "\" has no button \"" +
+                          narrow(label) + "\"");
+        }
+        pause_for_screenshot(L"choose");
+        press_labelled(question, label);
+        wait_until_gone(question, title, label);
+        std::printf("  chose %s in \"%s\": %s\n", narrow(label).c_str(), narrow(title).c_str(),
+                    narrow(expected).c_str());
+    }
+
+    // As the keyboard delivers Escape; the dialog's own message loop turns it into
+    // its cancel command.
+    void escape(const std::wstring& title, const std::wstring& expected) {
+        const HWND question = wait_for_question(title, expected);
+        pause_for_screenshot(L"escape");
+        PostMessageW(question, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        PostMessageW(question, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+        wait_until_gone(question, title, L"Escape");
+        std::printf("  pressed Escape in \"%s\": %s\n", narrow(title).c_str(),
+                    narrow(expected).c_str());
     }
 
     void box(const std::wstring& title, const std::wstring& expected) {
@@ -354,6 +376,41 @@ class driver {
     }
 
   private:
+    // A task dialog with buttons, none of them "Show details", that is no plain
+    // message box; its text must be `expected`.
+    HWND wait_for_question(const std::wstring& title, const std::wstring& expected) {
+        const HWND question = wait_for(title, [](HWND window) {
+            return !has_message_box_text(window) && details_button(window) == nullptr &&
+                   file_name_box(window) == nullptr && first_button(window) != nullptr;
+        });
+        const std::wstring text = static_text(question);
+        if (text != expected) {
+            throw failure("the question \"" + narrow(title) + "\" says \"" + narrow(text) +
+                          "\" instead of \"" + narrow(expected) + "\"");
+        }
+        return question;
+    }
+
+    static HWND first_button(HWND window) {
+        for (HWND child : descendants(window)) {
+            if (class_name(child) == L"Button" && IsWindowVisible(child)) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    static void wait_until_gone(HWND window, const std::wstring& title,
+                                const std::wstring& pressed) {
+        const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+        while (IsWindow(window)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                throw failure("\"" + narrow(title) + "\" stays after " + narrow(pressed));
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
     static std::wstring without_ampersands(std::wstring label) {
         std::erase(label, L'&');
         return label;
@@ -593,9 +650,12 @@ int run(int argc, wchar_t** argv) {
         } else if (verb == L"cancel") {
             steps.cancel(argument(1));
             next += 2;
-        } else if (verb == L"confirm") {
-            steps.confirm(argument(1));
-            next += 2;
+        } else if (verb == L"choose") {
+            steps.choose(argument(1), argument(2), argument(3));
+            next += 4;
+        } else if (verb == L"escape") {
+            steps.escape(argument(1), argument(2));
+            next += 3;
         } else if (verb == L"box") {
             steps.box(argument(1), argument(2));
             next += 3;

@@ -1,0 +1,28 @@
+#include "dialogs/questions.hpp"
+
+#include "platform/file_access.hpp"
+
+namespace toolbridge {
+
+question millimetre_question() {
+    // Millimetres when Enter is pressed: the table looks like it, and it is asked,
+    // never assumed.
+    return {"Table Unit",
+            "This table looks like millimetres (most diameters are between 3 and 25). Write a "
+            "millimetre library?",
+            {"&Millimetres", "&Inches", "Cancel"},
+            static_cast<std::size_t>(unit_answer::millimetres),
+            question_icon::question};
+}
+
+question replace_question(const std::string& save_dialog_title,
+                          const std::filesystem::path& existing_file) {
+    return {
+        save_dialog_title,
+        path_for_message(existing_file.filename()) + " already exists.\nDo you want to replace it?",
+        {"&Yes", "&No"},
+        static_cast<std::size_t>(replace_answer::choose_again),
+        question_icon::warning};
+}
+
+}  // namespace toolbridge

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "dialogs/desktop.hpp"
+
+namespace toolbridge {
+
+// The questions of dialog mode, each with its answers in order: the enum's values
+// are the indexes `ask` returns.
+
+// Before the save dialog, about a table whose diameters read as millimetres:
+// "Table Unit", Millimetres, Inches or Cancel.
+enum class unit_answer { millimetres, inches, cancel };
+question millimetre_question();
+
+// Before an existing file is written over, as the desktops' own save dialogs ask it
+// (Qt's and Windows' words are the same): titled as the save dialog, "NAME already
+// exists." and "Do you want to replace it?", Yes or No, No when Enter is pressed.
+enum class replace_answer { replace, choose_again };
+question replace_question(const std::string& save_dialog_title,
+                          const std::filesystem::path& existing_file);
+
+}  // namespace toolbridge

@@ -1,0 +1,109 @@
+#include "web/web_update.hpp"
+
+#include <string>
+#include <utility>
+
+#include "conversion/conversion_error.hpp"
+#include "update/library_update.hpp"
+#include "update/update_preview.hpp"
+#include "web/report_json.hpp"
+
+namespace toolbridge {
+
+namespace {
+
+std::string_view outcome_name(tool_outcome outcome) {
+    switch (outcome) {
+        case tool_outcome::added:
+            return "new";
+        case tool_outcome::changed:
+            return "changed";
+        case tool_outcome::unchanged:
+            return "unchanged";
+        case tool_outcome::only_in_library:
+            return "onlyInLibrary";
+    }
+    return {};
+}
+
+// The preview as the page reads it (JSON.parse):
+//   {"summary": "3 new, ...", "added": N, "changed": N, "unchanged": N,
+//    "onlyInLibrary": N, "warnings": ["warning: ..."],
+//    "tools": [{"outcome": "new" | "changed" | "unchanged" | "onlyInLibrary",
+//               "number", "description", "tableLine": N, "libraryLine": N,
+//               "changes": [{"column", "old", "new"}]}]}
+std::string preview_as_json(const update_preview& preview) {
+    std::string out = "{\"summary\":";
+    append_json_string(out, update_summary(preview));
+    for (const auto& [name, count] :
+         {std::pair{"added", preview.added}, std::pair{"changed", preview.changed},
+          std::pair{"unchanged", preview.unchanged},
+          std::pair{"onlyInLibrary", preview.only_in_library}}) {
+        out += ",\"" + std::string(name) + "\":" + std::to_string(count);
+    }
+    out += ",\"warnings\":[";
+    for (std::size_t i = 0; i < preview.warnings.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        append_json_string(out, preview.warnings[i]);
+    }
+    out += "],\"tools\":[";
+    for (std::size_t i = 0; i < preview.tools.size(); ++i) {
+        const tool_in_preview& tool = preview.tools[i];
+        out += i == 0 ? "{\"outcome\":" : ",{\"outcome\":";
+        append_json_string(out, outcome_name(tool.outcome));
+        out += ",\"number\":";
+        append_json_string(out, tool.number);
+        out += ",\"description\":";
+        append_json_string(out, tool.description);
+        out += ",\"tableLine\":" + std::to_string(tool.table_line) +
+               ",\"libraryLine\":" + std::to_string(tool.library_line) + ",\"changes\":[";
+        for (std::size_t c = 0; c < tool.changes.size(); ++c) {
+            out += c == 0 ? "{\"column\":" : ",{\"column\":";
+            append_json_string(out, tool.changes[c].column);
+            out += ",\"old\":";
+            append_json_string(out, tool.changes[c].old_value);
+            out += ",\"new\":";
+            append_json_string(out, tool.changes[c].new_value);
+            out.push_back('}');
+        }
+        out += "]}";
+    }
+    out += "]}";
+    return out;
+}
+
+}  // namespace
+
+web_conversion update_for_web(std::string_view table, std::string_view table_name,
+                              std::string_view library, std::string_view library_name,
+                              web_update_request request, length_unit unit) {
+    web_conversion result;
+    try {
+        update_options options;
+        options.table_unit = unit;
+        updated_library updated =
+            update_library_text(table, library, table_name, library_name, options);
+        try {
+            if (request == web_update_request::preview_text) {
+                result.report = preview_as_text(updated.preview, true);
+            } else if (request == web_update_request::library_and_page_preview) {
+                result.report = preview_as_json(updated.preview);
+            }
+        } catch (...) {
+            throw_as_conversion_error(std::current_exception(), library_name);
+        }
+        if (request != web_update_request::preview_text) {
+            result.bytes = std::move(updated.bytes);
+        }
+        const update_preview& preview = updated.preview;
+        result.tool_count =
+            preview.added + preview.changed + preview.unchanged + preview.only_in_library;
+        result.converted = true;
+    } catch (const conversion_error& failure) {
+        result = web_conversion{};
+        result.bytes = failure.what();
+    }
+    return result;
+}
+
+}  // namespace toolbridge

@@ -41,7 +41,7 @@ set(page_parts
     ${PROJECT_SOURCE_DIR}/icons/toolbridge-32.png ${PROJECT_SOURCE_DIR}/icons/toolbridge-64.png)
 # The page's own scripts, in this order after the worker's source; the output file
 # comes between the parts and these.
-set(page_scripts ${web_sources}/page/table_help.js ${web_sources}/page/report_view.js ${web_sources}/page/page.js)
+set(page_scripts ${web_sources}/page/table_help.js ${web_sources}/page/report_view.js ${web_sources}/page/update_view.js ${web_sources}/page/page.js)
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.html
     COMMAND ${TOOLBRIDGE_NODE} ${assemble} page ${page_parts} ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.html

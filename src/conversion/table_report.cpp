@@ -20,6 +20,9 @@ constexpr double largest_likely_inch_diameter = 4.0;
 // Millimetre end mills and drills go up to 20 or 25 mm; beyond are face mills, of
 // which a table has few.
 constexpr double largest_common_millimetre_diameter = 25.0;
+// The other way round: a millimetre shop's smallest cutters are engraving tools and
+// micro drills under 1 mm, but a table of nothing else is far likelier in inches.
+constexpr double smallest_likely_millimetre_table_diameter = 1.0;
 
 std::string_view field(const std::vector<std::string_view>& fields, std::size_t at) {
     return at < fields.size() ? trim_white_space(fields[at]) : std::string_view();
@@ -172,6 +175,49 @@ void warn_about_tool(const report_lists& report, const report_row& row, const to
     }
 }
 
+// Where the question whether a millimetre table is in inches goes: it is about the
+// whole table, and is asked at its first tool, once every diameter is known.
+struct inch_question {
+    std::size_t line = 0;  // of the first tool; 0 before it
+    std::string tool;
+    std::size_t warnings_before = 0;  // listed before the first tool's own
+    double largest_diameter = 0;
+    std::string largest_text;
+
+    void note(const report_row& row, double diameter, const table_report& report) {
+        if (line == 0) {
+            line = row.line;
+            tool = tool_name(row.number);
+            warnings_before = report.warnings.size();
+        }
+        if (diameter > largest_diameter) {
+            largest_diameter = diameter;
+            largest_text = row.diameter;
+        }
+    }
+
+    void ask(table_report& report, std::size_t most_listed) const {
+        if (line == 0 || largest_diameter >= smallest_likely_millimetre_table_diameter) {
+            return;
+        }
+        ++report.warning_count;
+        if (warnings_before >= most_listed) {
+            ++report.warnings_not_listed;
+            return;
+        }
+        const auto at = report.warnings.begin() + static_cast<std::ptrdiff_t>(warnings_before);
+        report.warnings.insert(
+            at, {line, "warning: line " + std::to_string(line) + ": " + tool +
+                           ": every diameter is under 1, the largest " + largest_text +
+                           ", smaller than nearly any cutter in "
+                           "millimetres; is this table in inches?"});
+        if (report.warnings.size() > most_listed) {
+            report.warnings.pop_back();
+            ++report.warnings_not_listed;
+        }
+    }
+};
+
 std::string counted(std::size_t count, std::string_view one, std::string_view many,
                     std::string_view none) {
     if (count == 0) {
@@ -185,9 +231,11 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 table_report report_table(std::string_view judged_table, std::size_t most_listed,
                           length_unit unit) {
     table_report report;
+    report.unit = unit;
     const report_lists lists{report, most_listed};
     std::unordered_map<std::string, std::size_t> first_line_of_number;
     bool seen_a_tool = false;
+    inch_question asks_if_inches;
     report.tool_count = for_each_table_row(
         judged_table,
         [&](const tool_row& tool, std::size_t line) {
@@ -211,6 +259,9 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
             if (diameter > largest_likely_inch_diameter &&
                 diameter <= largest_common_millimetre_diameter) {
                 ++report.diameters_like_millimetres;
+            }
+            if (unit == length_unit::millimeters) {
+                asks_if_inches.note(row, diameter, report);
             }
             warn_about_tool(lists, row, tool, reading, unit, first_line_of_number);
             if (lists.lists_another_row()) {
@@ -243,6 +294,7 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
                 report.rows.push_back(std::move(row));
             }
         });
+    asks_if_inches.ask(report, most_listed);
     return report;
 }
 
@@ -258,9 +310,13 @@ std::string report_summary(const table_report& report) {
                            "lines of column headings", "") +
                    "; ";
     }
-    return summary +
-           counted(report.empty_pockets, "empty pocket", "empty pockets", "no empty pockets") +
-           "; " + counted(report.warning_count, "warning", "warnings", "no warnings");
+    summary += counted(report.empty_pockets, "empty pocket", "empty pockets", "no empty pockets") +
+               "; " + counted(report.warning_count, "warning", "warnings", "no warnings");
+    if (report.tool_count != 0) {
+        summary += report.unit == length_unit::millimeters ? "; lengths in millimetres"
+                                                           : "; lengths in inches";
+    }
+    return summary;
 }
 
 }  // namespace toolbridge

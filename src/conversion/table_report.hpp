@@ -47,6 +47,7 @@ struct report_warning {
 // counts cover the whole table; the lists may stop short of it (report_table's
 // `most_listed`), and then say how much they leave out.
 struct table_report {
+    length_unit unit = length_unit::inches;  // of every length in it
     std::vector<report_row> rows;
     std::vector<report_warning> warnings;
     std::size_t tool_count = 0;
@@ -72,8 +73,9 @@ inline constexpr std::size_t list_everything = static_cast<std::size_t>(-1);
 table_report report_table(std::string_view judged_table, std::size_t most_listed = list_everything,
                           length_unit unit = length_unit::inches);
 
-// "12 tools to save; 1 line of column headings; 31 empty pockets; 2 warnings"
-// ("1 tool", "No tools", "no warnings"; the headings only where there are some).
+// "12 tools to save; 1 line of column headings; 31 empty pockets; 2 warnings; lengths
+// in inches" ("1 tool", "No tools", "no warnings"; the headings only where there are
+// some; the unit where there are tools, whose lengths it lists).
 std::string report_summary(const table_report& report);
 
 // Whether most of the table's tools read as millimetres: more than half of them have

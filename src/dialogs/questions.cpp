@@ -25,4 +25,16 @@ question replace_question(const std::string& save_dialog_title,
         question_icon::warning};
 }
 
+question update_question(const std::string& save_dialog_title,
+                         const std::filesystem::path& existing_library) {
+    return {save_dialog_title,
+            path_for_message(existing_library.filename()) +
+                " already exists and is a tool library.\nUpdate it from the table, keeping what "
+                "the CAM system holds for the tools still in the table (presets, feeds, "
+                "holders), or replace it with a new library?",
+            {"&Update", "&Replace", "Cancel"},
+            static_cast<std::size_t>(library_answer::update),
+            question_icon::warning};
+}
+
 }  // namespace toolbridge

@@ -22,4 +22,11 @@ enum class replace_answer { replace, choose_again };
 question replace_question(const std::string& save_dialog_title,
                           const std::filesystem::path& existing_file);
 
+// Before an existing tool library is written over: updated from the table, keeping
+// what the CAM system holds, or replaced; titled as the save dialog, Update when
+// Enter is pressed, as it loses nothing. Cancel brings the save dialog back.
+enum class library_answer { update, replace, choose_again };
+question update_question(const std::string& save_dialog_title,
+                         const std::filesystem::path& existing_library);
+
 }  // namespace toolbridge

@@ -13,6 +13,8 @@
 #include "dialogs/questions.hpp"
 #include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
+#include "update/library_update_run.hpp"
+#include "update/update_preview.hpp"
 
 namespace toolbridge {
 
@@ -56,6 +58,37 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
     }
 }
 
+// Updates the library from the table and shows the outcome: the update's summary
+// line, the first of its warnings, and the whole preview in the details. Failures
+// go to the "Error" box, as the conversion's do.
+void update_and_report(const desktop_services& desktop, const std::filesystem::path& input_file,
+                       const std::filesystem::path& library_file, length_unit unit) {
+    try {
+        const update_preview preview = update_library(input_file, library_file, library_file, unit);
+        const bool utf8 = default_encoding_is_utf8();
+        std::string text =
+            "Updated " + path_for_message(library_file) + ": " + update_summary(preview);
+        if (!preview.warnings.empty()) {
+            std::string excerpt = "\n";
+            const std::size_t shown = std::min(preview.warnings.size(), warnings_in_box);
+            for (std::size_t i = 0; i < shown; ++i) {
+                excerpt += '\n';
+                excerpt += shown_safely(preview.warnings[i], utf8);
+            }
+            if (preview.warnings.size() > shown) {
+                excerpt += "\nand " + std::to_string(preview.warnings.size() - shown) + " more";
+            }
+            text += system_text_to_utf8(excerpt);
+        }
+        desktop.show_information("Success", text,
+                                 system_text_to_utf8(preview_as_text(preview, utf8)));
+    } catch (const std::exception& failure) {
+        desktop.show_error("Error", failure.what());
+    } catch (...) {
+        desktop.show_error("Error", "Unknown error");
+    }
+}
+
 // Whether most of the table's diameters read as millimetres. A table that cannot be
 // read is not asked about: the conversion then says what is wrong with it, as
 // always.
@@ -86,10 +119,16 @@ std::optional<length_unit> choose_table_unit(const desktop_services& desktop,
     }
 }
 
+// The library file chosen, and whether to update it rather than write a new one.
+struct library_choice {
+    std::filesystem::path file;  // empty when the user backed out
+    bool update = false;
+};
+
 // The library file: the save dialog, beside the table, then the question before an
-// existing file is written over. Empty when the user backs out.
-std::filesystem::path choose_library_file(const desktop_services& desktop,
-                                          const std::filesystem::path& input_file) {
+// existing file is written over: a tool library can be updated instead.
+library_choice choose_library_file(const desktop_services& desktop,
+                                   const std::filesystem::path& input_file) {
     // Beside the table, where a library made from it is looked for first.
     file_dialog save_dialog = csv_dialog("Save Output Fusion CSV", ".csv");
     save_dialog.start_folder = input_file.parent_path();
@@ -98,14 +137,24 @@ std::filesystem::path choose_library_file(const desktop_services& desktop,
         const std::filesystem::path output_file = desktop.choose_file_to_save(save_dialog);
         std::error_code unknown;
         if (output_file.empty() || !std::filesystem::exists(output_file, unknown)) {
-            return output_file;
+            return {output_file};
         }
-        const question replace = replace_question(save_dialog.title, output_file);
-        if (desktop.ask(replace) == static_cast<std::size_t>(replace_answer::replace)) {
-            return output_file;
+        if (is_tool_library(output_file)) {
+            switch (static_cast<library_answer>(
+                desktop.ask(update_question(save_dialog.title, output_file)))) {
+                case library_answer::update:
+                    return {output_file, true};
+                case library_answer::replace:
+                    return {output_file};
+                default:
+                    break;
+            }
+        } else if (desktop.ask(replace_question(save_dialog.title, output_file)) ==
+                   static_cast<std::size_t>(replace_answer::replace)) {
+            return {output_file};
         }
-        // No leads back to the save dialog, at the same file, as the desktop's own
-        // question does: another name is one edit away.
+        // No and Cancel lead back to the save dialog, at the same file, as the
+        // desktop's own question does: another name is one edit away.
         save_dialog.start_folder = output_file.parent_path();
         save_dialog.start_name = output_file.filename();
     }
@@ -148,11 +197,15 @@ void run_gui(const desktop_services& desktop, const std::filesystem::path& start
     if (!unit) {
         return;
     }
-    const std::filesystem::path output_file = choose_library_file(desktop, input_file);
-    if (output_file.empty()) {
+    const library_choice output = choose_library_file(desktop, input_file);
+    if (output.file.empty()) {
         return;
     }
-    convert_and_report(desktop, input_file, output_file, *unit);
+    if (output.update) {
+        update_and_report(desktop, input_file, output.file, *unit);
+    } else {
+        convert_and_report(desktop, input_file, output.file, *unit);
+    }
 }
 
 }  // namespace toolbridge

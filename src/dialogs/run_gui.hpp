@@ -12,7 +12,9 @@ namespace toolbridge {
 // reports the outcome in a message box. A table whose diameters read as millimetres
 // brings a question before the save dialog: converted in millimetres or in inches.
 // An existing file chosen in the save dialog brings the question whether to replace
-// it. Cancelling either dialog or the millimetre question ends it silently.
+// it; an existing tool library, whether to update it from the table instead, which
+// keeps what the CAM system holds for the tools still in the table. Cancelling
+// either dialog or the millimetre question ends it silently.
 // Failures of the conversion and of the success box are shown in the "Error" box,
 // never thrown; what the file dialogs or the "Error" box throw (desktop_unavailable
 // when there is no desktop) leaves.

@@ -193,7 +193,8 @@ TEST(TableReport, TakesTheColumnHeadingsBeforeTheFirstToolForWhatTheyAre) {
     EXPECT_EQ(real.rows[0].line, 2u);
     EXPECT_EQ(real.rows[0].left_out, "column headings");
     EXPECT_EQ(report_summary(real),
-              "1 tool to save; 1 line of column headings; 1 empty pocket; no warnings");
+              "1 tool to save; 1 line of column headings; 1 empty pocket; no warnings; lengths in "
+              "inches");
 
     // After a tool, or with a number in any of the three fields, a row is judged as
     // a tool row: a mistyped tool still warns.
@@ -253,7 +254,56 @@ TEST(TableReport, SummaryCountsInPlainWords) {
     EXPECT_EQ(report_summary(report_table(header)),
               "No tools to save; no empty pockets; no warnings");
     EXPECT_EQ(report_summary(report_table(header + "1,a,3,0.5,0,0,0\n\n2,b,3,0.5,0,0,0\n2,c\n")),
-              "2 tools to save; 1 empty pocket; 1 warning");
+              "2 tools to save; 1 empty pocket; 1 warning; lengths in inches");
+    EXPECT_EQ(report_summary(report_table(header + "1,a,30,5,0,0,0\n", list_everything,
+                                          length_unit::millimeters)),
+              "1 tool to save; no empty pockets; no warnings; lengths in millimetres");
+}
+
+// The question about the table's unit, each way round: an inch table with a tool
+// too large for inches, and a millimetre table whose every tool is too small for
+// millimetres, asked once, at its first tool, among the warnings in line order.
+TEST(TableReport, AsksAboutTheUnitWhenTheDiametersDoNotFitIt) {
+    const auto warnings_in = [](const std::string& rows, length_unit unit, std::size_t listed) {
+        const table_report report = report_table(header + rows, listed, unit);
+        std::vector<std::string> texts;
+        for (const report_warning& warning : report.warnings) {
+            texts.push_back(warning.text);
+        }
+        texts.push_back(std::to_string(report.warning_count) + " counted");
+        return texts;
+    };
+    const std::string inch_tools = "1,a,3,x,0,0,0\n2,b,3,0.5,0,0,0\n2,c,0,0.75,0,0,0\n";
+    EXPECT_EQ(warnings_in(inch_tools, length_unit::inches, list_everything),
+              (std::vector<std::string>{
+                  "warning: line 2: tool 1 left out: diameter \"x\" is not a number; correct the "
+                  "table to convert it",
+                  "warning: line 4: tool number 2 is also on line 3; renumber one of them",
+                  "2 counted"}));
+    EXPECT_EQ(warnings_in(inch_tools, length_unit::millimeters, list_everything),
+              (std::vector<std::string>{
+                  "warning: line 2: tool 1 left out: diameter \"x\" is not a number; correct the "
+                  "table to convert it",
+                  "warning: line 3: tool 2: every diameter is under 1, the largest 0.75, smaller "
+                  "than nearly any cutter in millimetres; is this table in inches?",
+                  "warning: line 4: tool number 2 is also on line 3; renumber one of them",
+                  "3 counted"}));
+    // Listed only as far as the list goes, and always counted.
+    EXPECT_EQ(warnings_in(inch_tools, length_unit::millimeters, 1),
+              (std::vector<std::string>{"warning: line 2: tool 1 left out: diameter \"x\" is not a "
+                                        "number; correct the table to convert it",
+                                        "3 counted"}));
+    EXPECT_EQ(warnings_in(inch_tools, length_unit::millimeters, 0),
+              (std::vector<std::string>{"3 counted"}));
+    // One tool of 1 mm or more, and the table may well be in millimetres.
+    EXPECT_EQ(
+        warnings_in("1,a,3,0.5,0,0,0\n2,b,3,1,0,0,0\n", length_unit::millimeters, list_everything),
+        (std::vector<std::string>{"0 counted"}));
+    // A millimetre end mill is no question in a millimetre table, and an inch one.
+    EXPECT_EQ(warnings_in("1,a loc:25,75,12,0,0,0\n", length_unit::millimeters, list_everything),
+              (std::vector<std::string>{"0 counted"}));
+    EXPECT_EQ(warnings_in("1,a loc:25,75,12,0,0,0\n", length_unit::inches, list_everything).size(),
+              2u);
 }
 
 // A report of a huge table lists its first rows and warnings only, and says how many
@@ -267,7 +317,7 @@ TEST(TableReport, ListsAtMostWhatItIsAskedToAndCountsTheRest) {
     EXPECT_EQ(report.warning_count, 2u);
     EXPECT_EQ(report.warnings_not_listed, 1u);
     EXPECT_EQ(report_as_text(report, true),
-              "2 tools to save; 1 empty pocket; 2 warnings\n"
+              "2 tools to save; 1 empty pocket; 2 warnings; lengths in inches\n"
               "\n"
               "warning: line 3: tool 2 left out: diameter \"x\" is not a number; correct the "
               "table to convert it\n"

@@ -17,6 +17,8 @@
 #include "dialogs/questions.hpp"
 #include "dialogs/run_gui.hpp"
 #include "dialogs/start_table.hpp"
+#include "update/library_update_run.hpp"
+#include "update/update_preview.hpp"
 
 namespace toolbridge {
 namespace {
@@ -276,7 +278,7 @@ TEST_F(dialog_flow, warnings_follow_the_count_and_the_report_is_in_the_details) 
     EXPECT_EQ(desktop.messages, std::vector<std::string>{expected});
     ASSERT_EQ(desktop.details_shown.size(), 1u);
     EXPECT_TRUE(desktop.details_shown[0].starts_with(
-        "1 tool to save; no empty pockets; 12 warnings\n\nwarning: line 3: "))
+        "1 tool to save; no empty pockets; 12 warnings; lengths in inches\n\nwarning: line 3: "))
         << desktop.details_shown[0];
     EXPECT_NE(
         desktop.details_shown[0].find("\n  14  13    left out: diameter \"0.5O\" is not a number"),
@@ -331,6 +333,97 @@ TEST_F(dialog_flow, an_existing_file_gets_the_replace_question_and_no_brings_the
         EXPECT_EQ(library == "keep me" ? "keep me" : "new", each.written[0]);
         EXPECT_EQ(fs::exists(folder / "other.csv") ? "new" : "", each.written[1]);
     }
+}
+
+// A tool library chosen in the save dialog: Update brings the table into it and
+// keeps the rest, Replace writes a new one, Cancel brings the save dialog back.
+TEST_F(dialog_flow, an_existing_library_can_be_updated_replaced_or_chosen_again) {
+    // The library made from an older table; the machine has since changed tool 1's
+    // diameter, taken out tool 3 and gained tool 2.
+    write_table(std::string(table_header) + one_tool + "3,1/4 DRILL HSS,4,0.25,0,0,0\n");
+    const fs::path old_library = folder / "old-library.csv";
+    main(desktop.open_answer, old_library);
+    const std::string new_table = std::string(table_header) +
+                                  "1,1/2 4FL CARBIDE loc:1.25,3.5,0.501,0,0,0\n"
+                                  "2,3/8 BALL 2FL,2.75,0.375,0,0,0\n";
+    write_table(new_table);
+    const fs::path reference = folder / "reference.csv";
+    const update_preview preview = update_library(desktop.open_answer, old_library, reference);
+    ASSERT_EQ(update_summary(preview), "1 new, 1 changed, 0 unchanged, 1 only in the library");
+    main(desktop.open_answer, folder / "replaced.csv");
+    const std::string updated = read_file(reference);
+    const std::string replaced = read_file(folder / "replaced.csv");
+    const std::string old = read_file(old_library);
+    ASSERT_NE(updated, old);
+    ASSERT_NE(updated, replaced);
+
+    struct answer {
+        library_answer pressed;
+        std::string written;
+        std::string message;
+    };
+    const std::string library = desktop.save_answer.string();
+    for (const answer& each : {answer{library_answer::update, updated,
+                                      "information Success|Updated " + library +
+                                          ": 1 new, 1 changed, 0 unchanged, 1 only in the library"},
+                               answer{library_answer::replace, replaced,
+                                      "information Success|Converted 2 tools to " + library},
+                               answer{library_answer::choose_again, old, ""}}) {
+        SCOPED_TRACE(static_cast<int>(each.pressed));
+        fs::copy_file(old_library, desktop.save_answer, fs::copy_options::overwrite_existing);
+        desktop.dialogs.clear();
+        desktop.questions.clear();
+        desktop.messages.clear();
+        desktop.details_shown.clear();
+        desktop.answers = {static_cast<std::size_t>(each.pressed)};
+        run_dialog_mode();
+        ASSERT_EQ(desktop.questions.size(), 1u);
+        const question& asked = desktop.questions[0];
+        EXPECT_EQ(asked.title, "Save Output Fusion CSV");
+        EXPECT_EQ(asked.text,
+                  "library.csv already exists and is a tool library.\nUpdate it from the table, "
+                  "keeping what the CAM system holds for the tools still in the table (presets, "
+                  "feeds, holders), or replace it with a new library?");
+        EXPECT_EQ(asked.answers, (std::vector<std::string>{"&Update", "&Replace", "Cancel"}));
+        EXPECT_EQ(asked.default_answer, 0u);
+        EXPECT_EQ(asked.icon, question_icon::warning);
+        EXPECT_EQ(read_file(desktop.save_answer), each.written);
+        if (each.message.empty()) {
+            // The save dialog again at that file, then cancelled.
+            ASSERT_EQ(desktop.dialogs.size(), 3u);
+            EXPECT_EQ(desktop.dialogs[2].start_name, "library.csv");
+            EXPECT_TRUE(desktop.messages.empty());
+            continue;
+        }
+        EXPECT_EQ(desktop.dialogs.size(), 2u);
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        // The update's warnings (the changed diameter) follow its summary line.
+        EXPECT_TRUE(desktop.messages[0].starts_with(each.message)) << desktop.messages[0];
+        if (each.pressed == library_answer::update) {
+            ASSERT_FALSE(preview.warnings.empty());
+            EXPECT_EQ(desktop.messages[0], each.message + "\n\n" + preview.warnings[0]);
+            EXPECT_EQ(desktop.details_shown[0], preview_as_text(preview, true));
+        }
+    }
+}
+
+// A library that cannot be updated (a row wider than its header): the Error box
+// names it, and the file is left as it was.
+TEST_F(dialog_flow, a_library_that_cannot_be_updated_is_reported_and_left_alone) {
+    write_table(std::string(table_header) + one_tool);
+    main(desktop.open_answer, desktop.save_answer);
+    std::string broken = read_file(desktop.save_answer) + "\"1\",\"2\"";
+    for (int field = 0; field < 200; ++field) {
+        broken += ",\"x\"";
+    }
+    broken += "\r\n";
+    std::ofstream(desktop.save_answer, std::ios::binary) << broken;
+    desktop.answers = {static_cast<std::size_t>(library_answer::update)};
+    run_dialog_mode();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].starts_with("error Error|Error during conversion: "))
+        << desktop.messages[0];
+    EXPECT_EQ(read_file(desktop.save_answer), broken);
 }
 
 // A table whose diameters read as millimetres: asked once, after the open dialog and

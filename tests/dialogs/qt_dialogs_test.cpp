@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/conversion.hpp"
 #include "dialogs/qt_desktop.hpp"
 #include "dialogs/run_gui.hpp"
 
@@ -380,6 +381,39 @@ TEST_F(qt_dialogs, a_table_in_millimetres_is_asked_about_before_the_save_dialog)
     });
     run_with_user(script);
     EXPECT_EQ(read_file(library), read_file(fixture / "expected.csv"));
+}
+
+// A tool library chosen in the save dialog: Update keeps it and brings the table in.
+TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
+    write("table.csv", std::string(table_header) + one_tool);
+    const fs::path library = folder / "library.csv";
+    main(folder / "table.csv", library);
+    // The machine gained tool 2 since.
+    write("table.csv", std::string(table_header) + one_tool + "2,3/8 BALL 2FL,2.75,0.375,0,0,0\n");
+    modal_script script({
+        choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
+        choose_file(save_title, QFileDialog::AcceptSave, folder, "library"),
+        answer_question(save_title, QMessageBox::Warning,
+                        "library.csv already exists and is a tool library.\nUpdate it from the "
+                        "table, keeping what the CAM system holds for the tools still in the table "
+                        "(presets, feeds, holders), or replace it with a new library?",
+                        {"&Update", "&Replace", "Cancel"}, "&Update", "&Update",
+                        "12-update-question.png"),
+        {"Success",
+         [&](QWidget* window) {
+             auto* const box = qobject_cast<QMessageBox*>(window);
+             ASSERT_NE(box, nullptr);
+             EXPECT_EQ(box->text().toStdString(), "Updated " + library.string() +
+                                                      ": 1 new, 0 changed, 1 unchanged, 0 only "
+                                                      "in the library");
+             EXPECT_TRUE(box->detailedText().startsWith("1 new, 0 changed"))
+                 << box->detailedText().toStdString();
+             screenshot(box, "13-updated.png");
+             box->button(QMessageBox::Ok)->click();
+         }},
+    });
+    run_with_user(script);
+    EXPECT_NE(read_file(library).find("3/8 BALL 2FL"), std::string::npos);
 }
 
 // Any question: a button for each answer, the default one as asked, and Escape gives

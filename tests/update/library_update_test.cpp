@@ -185,6 +185,44 @@ TEST(LibraryUpdate, PreviewListsEveryToolAndEachChangedFieldOldAndNew) {
     }
 }
 
+TEST(LibraryUpdate, WritesAChangedTextAsTheFileEscapesQuotes) {
+    // The tab-separated export escapes quotes with a backslash; its second row ends
+    // the file without a line end, and a new tool after it gets one first.
+    const updated_library updated =
+        update("T,D,Z,Dia,ZW,DW,RPM\n2,\"1/4\"\" DRILL\",2,0.25,0,0,0\n3,NEW,2,0.5,0,0,0\n",
+               fixture("tab_export.csv"));
+    const std::vector<std::string> lines = lines_of(updated.bytes);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2],
+              "2\t\"Default preset\"\t2\t\"1/4\\\" DRILL\"\t0.25\t\"inches\"\t2\t\"and me\"\r\n");
+    EXPECT_EQ(lines[3].substr(0, 27), "3\t\"Default preset\"\t3\t\"NEW\"\t");
+}
+
+TEST(LibraryUpdate, LeavesANumberAloneWhenItsToolsCannotBeToldApart) {
+    const std::string header =
+        "\"Tool Index (tool_index)\",\"Number (tool_number)\",\"Description (tool_description)\","
+        "\"Diameter (tool_diameter)\",\"Unit (tool_unit)\"\r\n";
+    const std::string table =
+        "T,D,Z,Dia,ZW,DW,RPM\n1,A,2,0.5,0,0,0\n1,B,2,0.5,0,0,0\n7,C,2,0.5,0,0,0\n";
+    // One tool 1 in the library and two in the table of its diameter; a tool 7 in a
+    // unit toolbridge does not know.
+    const std::string library = header +
+                                "1,1,\"A\",0.5,\"inches\"\r\n2,1,\"Z\",0.25,\"inches\"\r\n" +
+                                "3,7,\"C\",0.5,\"feet\"\r\n";
+    const updated_library updated = update(table, library);
+    EXPECT_EQ(updated.bytes, library);
+    EXPECT_EQ(update_summary(updated.preview),
+              "0 new, 0 changed, 0 unchanged, 3 only in the library");
+    ASSERT_EQ(updated.preview.warnings.size(), 3u);
+    EXPECT_EQ(
+        updated.preview.warnings[1],
+        "warning: table line 3: tool 1: the table holds 2 tools numbered 1, and more than one "
+        "of them is the library's tool on line 2; nothing changed for tool number 1");
+    EXPECT_EQ(updated.preview.warnings[2],
+              "warning: table line 4: tool 7: the library's tool on line 4 is in \"feet\", a unit "
+              "toolbridge does not know; nothing changed for tool number 7");
+}
+
 TEST(LibraryUpdate, TakesTheTableInMillimetresForInchAndMillimetreToolsAlike) {
     update_options millimetres;
     millimetres.table_unit = length_unit::millimeters;

@@ -47,6 +47,13 @@ assert.ok(
 );
 // One tool per record after the header; every record ends in CR LF.
 const sample_tools = golden_library.toString('latin1').split('\r\n').length - 2;
+// A library exported from the CAM system, the machine's table some weeks later, and
+// the updated library the program writes from them.
+const update_case = path.join(repository, 'tests/end_to_end/cases/update_in_place');
+const update_table = path.join(fixtures, 'machine_table.csv');
+fs.copyFileSync(path.join(update_case, 'table.csv'), update_table);
+const exported_library = fs.readFileSync(path.join(update_case, 'existing.csv'));
+const updated_library = fs.readFileSync(path.join(update_case, 'expected.csv'));
 const empty_table = path.join(fixtures, 'empty.csv');
 fs.writeFileSync(empty_table, '');
 const eight_fields_table = path.join(fixtures, 'eight_fields.csv');
@@ -314,6 +321,27 @@ function drop_file(name, base64) {
     }
 }
 
+// Chooses a library to update through the page's second file input, as the user's
+// file chooser would.
+function choose_update_library(name, base64) {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], name, {type: 'text/csv'}));
+    const input = document.getElementById('update-library-input');
+    input.files = transfer.files;
+    input.dispatchEvent(new Event('change', {bubbles: true}));
+}
+
+function update_shown() {
+    return {
+        status: Array.from(document.getElementById('status').children, (line) => line.textContent).join('\n'),
+        alert: document.getElementById('alert-message').textContent,
+        warnings: Array.from(document.querySelectorAll('#update-warnings li'), (item) => item.textContent),
+        tools: Array.from(document.querySelectorAll('#update-tools > li'), (item) => item.textContent),
+        chosen: document.getElementById('update-library-chosen').hidden ? '' : document.getElementById('update-library-chosen').textContent,
+    };
+}
+
 function remove_save_picker() {
     delete window.showSaveFilePicker;
     if (typeof window.showSaveFilePicker === 'function') window.showSaveFilePicker = undefined;
@@ -467,6 +495,54 @@ for (const engine_name of engines) {
 
         // A page may not rename the file a save picker made (Chromium refuses move()
         // with NotAllowedError), so a name typed without ".csv" is said, not hidden.
+        it('updates a library exported from Fusion: shows the preview, then saves the updated library under its name', async () => {
+            await engine.open(page_url);
+            await engine.run(install_save_picker, 'export.csv', 'save');
+            await engine.run(choose_update_library, 'export.csv', exported_library.toString('base64'));
+            await engine.choose_file(update_table);
+            const summary = '1 new, 4 changed, 1 unchanged, 3 only in the library';
+            await wait_until(engine, 'the preview shows', () => !document.getElementById('save-library').disabled);
+            const shown = await engine.run(update_shown);
+            assert.equal(shown.alert, '');
+            assert.equal(shown.status, `machine_table.csv updates export.csv: ${summary}.`);
+            assert.equal(shown.warnings.length, 2);
+            assert.match(shown.warnings[0], /^warning: table line 4: tool 3: the diameter changes from 6.35 to 7.9375/);
+            assert.deepEqual(shown.tools.slice(0, 2), [
+                'changed: tool 1 1/2 4FL CARBIDE loc:1.25 (table line 2, library line 2)Overall Length: 3.5 \u2192 3.6',
+                'changed: tool 2 1/4 BALL 3FL (table line 3, library line 5)Description: 1/4 BALL 2FL \u2192 1/4 BALL 3FLNumber of Flutes: 2 \u2192 3',
+            ]);
+            assert.equal(shown.tools.length, 9);
+            await screenshot('8-page-update-preview.png');
+
+            await engine.click('#save-library');
+            const expected_status = `Updated export.csv from machine_table.csv: ${summary}.`;
+            await wait_until(engine, `the status reads "${expected_status}"`, status_is, expected_status);
+            const record = await engine.run(picker_record);
+            assert.equal(record.calls[0].suggestedName, 'export.csv');
+            const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
+            assert_same_bytes(written, updated_library, 'the updated library written through the picker');
+
+            // Without the library, the same table converts as always.
+            await engine.click('#forget-update-library');
+            const converted = `machine_table.csv: ${native_report(update_table).summary}.`;
+            await wait_until(engine, `the status reads "${converted}"`, status_is, converted);
+            assert.equal((await engine.run(update_shown)).chosen, '');
+        });
+
+        it('refuses a library that is no tool library, naming it, and saves nothing', async () => {
+            await engine.open(page_url);
+            await engine.run(choose_update_library, 'notes.csv', Buffer.from('Tool,Description\r\n1,x\r\n').toString('base64'));
+            await engine.choose_file(update_table);
+            await wait_until(engine, 'the page refused it', () => document.getElementById('alert-message').textContent !== '');
+            const state = await engine.run(page_state);
+            assert.equal(
+                state.alert,
+                'Error during conversion: notes.csv: line 1: no tool_number column; this is not a tool library exported from the CAM system',
+            );
+            assert.equal(state.help, '');
+            assert.equal(state.save_disabled, true);
+        });
+
         it('says so when the name typed has no .csv', async () => {
             await choose(sample_table, {picker: {handle_name: 'library'}});
             await engine.click('#save-library');

@@ -118,7 +118,8 @@ TEST(WebConversion, HandsThePageItsReportAsJson) {
         "t.csv", web_request::library_and_page_report);
     EXPECT_EQ(
         web.report,
-        R"({"summary":"1 tool to save; 1 empty pocket; 1 warning","guessedNote":"* guessed: )"
+        R"({"summary":"1 tool to save; 1 empty pocket; 1 warning; lengths in inches",)"
+        R"("guessedNote":"* guessed: )"
         R"(the table does not say; check it in the CAM system","toolCount":1,)"
         R"("emptyPockets":1,"columnHeadings":0,"leftOut":2,"warningCount":1,)"
         R"("warningsNotListed":0,"rowsNotListed":0,"looksMetric":false,"warnings":[{"line":5,"text":)"

@@ -25,7 +25,7 @@ write_table_without_warnings() {
     } >"$1"
 }
 folder=$(case_folder dialogs)
-mkdir -p "$folder/José/Werkzeug ø" "$folder/out" "$folder/report" "$folder/metric"
+mkdir -p "$folder/José/Werkzeug ø" "$folder/out" "$folder/report" "$folder/metric" "$folder/update"
 write_table_without_warnings "$folder/José/Werkzeug ø/tabelle.csv"
 : >"$folder/leer.csv"
 cp tests/fixtures/report/table.csv "$folder/report/table.csv"
@@ -36,6 +36,20 @@ report_reference=$work/report_reference_library.csv
 "$linux_exe" --nogui "$folder/report/table.csv" "$report_reference"
 millimetre_reference=$work/millimetre_reference_library.csv
 "$linux_exe" --nogui --mm "$folder/metric/table.csv" "$millimetre_reference"
+# A library made from an older table: since then the machine gained tool 2 and lost
+# tool 3. The update's preview and library, as the command line gives them.
+printf 'Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM\r\n1,1/2 4FL CARBIDE loc:1.25,3.5,0.5,0,0,0\r\n3,1/4 DRILL HSS,4,0.25,0,0,0\r\n' \
+    >"$folder/update/older.csv"
+printf 'Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM\r\n1,1/2 4FL CARBIDE loc:1.25,3.5,0.5,0,0,0\r\n2,3/8 BALL 2FL,2.75,0.375,0,0,0\r\n' \
+    >"$folder/update/table.csv"
+"$linux_exe" --nogui "$folder/update/older.csv" "$folder/update/older-library.csv"
+update_reference=$work/update_reference_library.csv
+"$linux_exe" --update "$folder/update/table.csv" "$folder/update/older-library.csv" "$update_reference"
+update_preview=$(
+    "$linux_exe" --check "$folder/update/table.csv" "$folder/update/older-library.csv"
+    printf x
+)
+update_preview=${update_preview%x}
 same_as_dialog_reference() { cmp -s "$dialog_reference" "$1"; }
 tool_count=$(($(wc -l <"$dialog_reference") - 1))
 # The dialogs open in the folder used last, so every name typed is absolute.
@@ -44,6 +58,7 @@ empty_table=$(winepath -w "$folder/leer.csv")
 report_table=$(winepath -w "$folder/report/table.csv")
 out=$(winepath -w "$folder/out")
 metric_table=$(winepath -w "$folder/metric/table.csv")
+update_table=$(winepath -w "$folder/update/table.csv")
 
 # What the Success box shows for the report's table: the warnings (ten, so all of
 # them) under the first line, and the whole report, to its last line end, behind
@@ -107,6 +122,18 @@ keep_existing() {
         enter "$save_title" \
         escape "$save_title" "$replace_question" \
         cancel "$save_title"
+}
+# An existing tool library: the question whether to update it; Update writes
+# what --update writes, and Success holds the preview in its details.
+update_question="aktuell.csv already exists and is a tool library."$'\n'"Update it from the table, keeping what the CAM system holds for the tools still in the table (presets, feeds, holders), or replace it with a new library?"
+update_existing_library() {
+    cp "$folder/update/older-library.csv" "$folder/out/aktuell.csv"
+    drive "$work/dialog-update.log" "$@" 0 \
+        pick "$open_title" "$update_table" \
+        pick "$save_title" "$out\\aktuell" \
+        choose "$save_title" "$update_question" Update \
+        details Success "Updated $out\\aktuell.csv: 1 new, 0 changed, 1 unchanged, 1 only in the library" \
+        "$update_preview"
 }
 # A table whose diameters read as millimetres: the question before the save
 # dialog; Escape ends there.
@@ -180,6 +207,8 @@ check "and the file is kept" eval 'printf "old library\r\n" | cmp -s - "$folder/
 check "a table in millimetres is asked about, and Millimetres writes a millimetre library" \
     millimetre_table
 check "the one the command line writes with --mm" cmp -s "$millimetre_reference" "$folder/out/metrisch.csv"
+check "an existing tool library is asked about, and Update brings the table into it" update_existing_library
+check "the library updated is the one --update writes" cmp -s "$update_reference" "$folder/out/aktuell.csv"
 before=$(listing)
 check "cancelling the open dialog ends with status 0 and no save dialog" cancel_open
 check "cancelling the save dialog ends with status 0" cancel_save
@@ -232,10 +261,11 @@ start_screen
 check "on screen: replacing an existing library" photograph replace_existing replace
 check "on screen: cancelling the open dialog" photograph cancel_open cancel
 check "on screen: a table in millimetres" photograph millimetre_table millimetres
+check "on screen: updating a library" photograph update_existing_library update
 check "on screen: an empty table" photograph empty_table_fails empty-table
 check "on screen: started with a table" photograph started_with_table with-table
 check "on screen: Success with warnings, its details shown" photograph success_with_warnings warnings
 
 stop_screen
 shot_count=$(find "$screenshots" -name '*.png' -size +2k | wc -l)
-check "a screenshot of each of the 19 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 19
+check "a screenshot of each of the 24 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 24

@@ -47,18 +47,37 @@
         });
     }
 
-    const converterReady = createToolbridgeModule({ wasmBinary: decodeBase64(toolbridgeWasm) }).then(
-        makeConverter,
-    );
+    const converterReady = createToolbridgeModule({ wasmBinary: decodeBase64(toolbridgeWasm) }).then((module) => ({
+        convert: makeConverter(module),
+        update: makeUpdater(module),
+    }));
     converterReady.then(
         () => postMessage({ kind: "ready" }),
         (error) => postMessage({ kind: "unusable", reason: String((error && error.message) || error) }),
     );
 
     self.onmessage = async (event) => {
-        const { table, fileName, unit } = event.data;
-        const convert = await converterReady;
+        const { table, fileName, unit, library, libraryName } = event.data;
+        const { convert, update } = await converterReady;
         const bytes = new Uint8Array(table);
+        if (library) {
+            // A library to update from the table: its preview comes back, always.
+            const updated = update(bytes, fileName, new Uint8Array(library), libraryName, { report: "page", unit });
+            if (updated.converted) {
+                postMessage(
+                    {
+                        kind: "updated",
+                        library: updated.bytes.buffer,
+                        toolCount: updated.toolCount,
+                        preview: updated.report,
+                    },
+                    [updated.bytes.buffer],
+                );
+            } else {
+                postMessage({ kind: "refused", message: updated.message, utf8: isUtf8(bytes) });
+            }
+            return;
+        }
         const outcome = convert(bytes, fileName, { report: bytes.length <= reportUpTo ? "page" : "none", unit });
         if (outcome.converted) {
             const library = outcome.bytes;

@@ -1,13 +1,15 @@
 // The page's flow, as dialog mode's: choose a table (button or drop), which is
 // converted at once, in a worker; then save the library that already exists,
-// through the browser's save picker where it has one, else as a download.
+// through the browser's save picker where it has one, else as a download. With a
+// library exported from the CAM system chosen too, the table updates that library
+// instead, and the preview of the update shows before anything is saved.
 //
 // The page says only what it knows: a library is "converted to NAME" once the
 // written file is closed; a download is "handed to the browser's downloads", whose
 // final name the page cannot learn. Every line names the table it belongs to.
 //
 // toolbridgeWorkerSource (the module, the converter and conversion_worker.js, as one
-// script), tableHelp and reportView come before this in the same script.
+// script), tableHelp, reportView and updateView come before this in the same script.
 "use strict";
 
 (function () {
@@ -26,6 +28,11 @@
     const unitQuestion = document.getElementById("unit-question");
     const answerMillimetres = document.getElementById("answer-millimetres");
     const answerInches = document.getElementById("answer-inches");
+    const selectUpdateLibrary = document.getElementById("select-update-library");
+    const updateLibraryInput = document.getElementById("update-library-input");
+    const updateLibraryChosen = document.getElementById("update-library-chosen");
+    const updateLibraryName = document.getElementById("update-library-name");
+    const forgetUpdateLibrary = document.getElementById("forget-update-library");
 
     // The module's memory ends at 4 GB; a library takes up to about 16 times its
     // table (short rows become long ones), and the conversion holds both, so a table
@@ -181,7 +188,9 @@
         return checked ? checked.value : "inches";
     }
 
-    function convertInWorker(slot, bytes, fileName, unit) {
+    // Converts the table, or with `toUpdate` ({ bytes, name }) updates that library
+    // from it.
+    function convertInWorker(slot, bytes, fileName, unit, toUpdate) {
         return slot.ready.then(
             () =>
                 new Promise((resolve, reject) => {
@@ -190,7 +199,14 @@
                         event.preventDefault();
                         reject(new Error(event.message || "the converter stopped"));
                     };
-                    slot.worker.postMessage({ table: bytes.buffer, fileName, unit }, [bytes.buffer]);
+                    const message = { table: bytes.buffer, fileName, unit };
+                    const moved = [bytes.buffer];
+                    if (toUpdate) {
+                        message.library = toUpdate.bytes.buffer;
+                        message.libraryName = toUpdate.name;
+                        moved.push(toUpdate.bytes.buffer);
+                    }
+                    slot.worker.postMessage(message, moved);
                 }),
         );
     }
@@ -208,6 +224,8 @@
     let saving = null;
     // What the save step offers, said in its hint.
     let saveStep = "nothing";
+    // The library exported from the CAM system that the table updates, or null.
+    let libraryToUpdate = null;
 
     const saveHints = {
         nothing: () => "Offered once the table has been converted.",
@@ -284,6 +302,9 @@
     }
 
     function countLine(tableName, outcome) {
+        if (outcome.preview) {
+            return line({ name: tableName }, " updates ", { name: outcome.updating }, ": " + outcome.preview.summary + ".");
+        }
         const report = outcome.report;
         if (report && report.summary) {
             return line({ name: tableName }, ": " + report.summary + ".");
@@ -349,18 +370,27 @@
         let outcome;
         let head = new Uint8Array(0);
         const slot = spareWorker;
+        const updating = libraryToUpdate;
         try {
             const bytes = await readTable(file, ticket);
             if (bytes === null) {
                 return;
             }
             head = bytes.slice(0, tableHelp.headBytes);
+            let toUpdate = null;
+            if (updating !== null) {
+                const libraryBytes = await readTable(updating, ticket);
+                if (libraryBytes === null) {
+                    return;
+                }
+                toUpdate = { bytes: libraryBytes, name: updating.name };
+            }
             if (file.size >= progressFrom) {
                 showProgress("Converting " + file.name, null);
             }
             converting = slot;
             spareWorker = null;
-            outcome = await convertInWorker(slot, bytes, file.name, unit);
+            outcome = await convertInWorker(slot, bytes, file.name, unit, toUpdate);
         } catch (error) {
             outcome = {
                 kind: "refused",
@@ -386,9 +416,30 @@
                 return;
             }
         }
-        if (outcome.kind !== "converted") {
-            const help = outcome.unread ? "" : tableHelp.forRefusedTable(file.size, head, outcome.utf8);
-            refuse(outcome.message, [file.name], help);
+        const names = updating === null ? [file.name] : [file.name, updating.name];
+        if (outcome.kind === "refused") {
+            // The table's help is for a refused table, not for a refused library.
+            const aboutLibrary = updating !== null && outcome.message.includes(updating.name + ":");
+            const help =
+                outcome.unread || aboutLibrary ? "" : tableHelp.forRefusedTable(file.size, head, outcome.utf8);
+            refuse(outcome.message, names, help);
+            return;
+        }
+        if (outcome.kind === "updated") {
+            library = {
+                bytes: new Uint8Array(outcome.library),
+                toolCount: outcome.toolCount,
+                report: null,
+                preview: outcome.preview,
+                updating: updating.name,
+                tableName: file.name,
+                // Saved under the export's own name, to import it again.
+                name: updating.name,
+            };
+            showStatus(countLine(file.name, library));
+            updateView.show(reportArea, outcome.preview, updating.name, isolated);
+            showSaveStep("ready");
+            bringIntoView(status);
             return;
         }
         library = {
@@ -481,7 +532,9 @@
             throw { message: "Error during conversion: cannot write " + name + ": " + error.message, names: [name] };
         }
         const lines = [
-            line("Converted " + tools(toSave.toolCount) + " from ", { name: toSave.tableName }, " to ", { name }, "."),
+            toSave.preview
+                ? line("Updated ", { name }, " from ", { name: toSave.tableName }, ": " + toSave.preview.summary + ".")
+                : line("Converted " + tools(toSave.toolCount) + " from ", { name: toSave.tableName }, " to ", { name }, "."),
         ];
         if (!/\.csv$/i.test(name)) {
             // Chromium's save dialog keeps a typed name as it is, and a page may not
@@ -508,6 +561,18 @@
         link.remove();
         // The download has taken its copy well before then.
         setTimeout(() => URL.revokeObjectURL(url), 120000);
+        if (toSave.preview) {
+            return [
+                line(
+                    "Handed the library updated from ",
+                    { name: toSave.tableName },
+                    " (" + toSave.preview.summary + ") to the browser's downloads as ",
+                    { name: toSave.name },
+                    ".",
+                ),
+                line("The browser may add a number to that name or change characters in it: take the newest file in your downloads."),
+            ];
+        }
         return [
             line(
                 "Handed the library of " + tools(toSave.toolCount) + " from ",
@@ -560,6 +625,28 @@
     }
 
     selectButton.addEventListener("click", () => tableInput.click());
+    // Choosing a library to update (or going back to converting) takes the table
+    // chosen again, so what can be saved always matches what is shown.
+    function updateLibraryChanged(file) {
+        libraryToUpdate = file;
+        updateLibraryChosen.hidden = file === null;
+        updateLibraryName.replaceChildren(...(file === null ? [] : [isolated(file.name)]));
+        if (lastTable !== null && usable) {
+            takeTable(lastTable);
+        }
+    }
+    selectUpdateLibrary.addEventListener("click", () => updateLibraryInput.click());
+    updateLibraryInput.addEventListener("change", () => {
+        const file = updateLibraryInput.files && updateLibraryInput.files[0];
+        updateLibraryInput.value = "";
+        if (file) {
+            updateLibraryChanged(file);
+        }
+    });
+    forgetUpdateLibrary.addEventListener("click", () => {
+        updateLibraryChanged(null);
+        selectUpdateLibrary.focus();
+    });
     for (const input of unitInputs) {
         input.addEventListener("change", unitChanged);
     }

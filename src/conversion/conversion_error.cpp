@@ -1,11 +1,12 @@
 #include "conversion/conversion_error.hpp"
 
 #include <new>
+#include <utility>
 
 namespace toolbridge {
 
-conversion_error::conversion_error(const std::string& detail)
-    : std::runtime_error("Error during conversion: " + detail) {}
+conversion_error::conversion_error(const std::string& detail, std::string help)
+    : std::runtime_error("Error during conversion: " + detail), help_(std::move(help)) {}
 
 void throw_as_conversion_error(const std::exception_ptr& failure, std::string_view table_name) {
     try {

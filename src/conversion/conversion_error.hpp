@@ -9,9 +9,15 @@ namespace toolbridge {
 
 // The one failure that leaves a conversion. Its message is always
 // "Error during conversion: " followed by what went wrong, which may be empty.
+// It may carry a line of help for the dialog boxes (refused_table_help), which the
+// command line never prints: its messages stay as they are.
 class conversion_error : public std::runtime_error {
   public:
-    explicit conversion_error(const std::string& detail);
+    explicit conversion_error(const std::string& detail, std::string help = {});
+    const std::string& help() const noexcept { return help_; }
+
+  private:
+    std::string help_;
 };
 
 // Throws `failure` as a conversion_error: a conversion_error as it is, running out of

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "conversion/conversion_error.hpp"
+#include "conversion/refused_table_help.hpp"
 #include "conversion/tool_table.hpp"
 
 namespace toolbridge {
@@ -26,21 +27,24 @@ std::string describe_undecodable_byte(std::string_view text, std::size_t offset)
 
 std::vector<std::size_t> judge_table(std::string_view table, std::string_view table_name,
                                      std::size_t piece_size, code_page_check outside_code_page) {
+    const bool utf8 = outside_code_page == nullptr;
     if (table.empty()) {
-        throw conversion_error("");  // not even a header: the message has nothing to add
+        // Not even a header: the message has nothing to add, the help line does.
+        throw conversion_error("", refused_table_help(table, refusal::empty, utf8));
     }
     // One pass finds both kinds of flaw; a bad byte is reported before a wide row,
     // wherever each lies.
-    const bool utf8 = outside_code_page == nullptr;
     table_flaws flaws = find_table_flaws(table, utf8, piece_size);
     const std::optional<std::size_t> undecodable =
         utf8 ? flaws.invalid_utf8 : outside_code_page(table);
     if (undecodable) {
-        throw conversion_error(std::string(table_name) + ": " +
-                               describe_undecodable_byte(table, *undecodable));
+        throw conversion_error(
+            std::string(table_name) + ": " + describe_undecodable_byte(table, *undecodable),
+            refused_table_help(table, refusal::undecodable_byte, utf8));
     }
     if (flaws.wide_row) {
-        throw conversion_error(std::string(table_name) + ": " + *flaws.wide_row);
+        throw conversion_error(std::string(table_name) + ": " + *flaws.wide_row,
+                               refused_table_help(table, refusal::other, utf8));
     }
     return std::move(flaws.piece_starts);
 }

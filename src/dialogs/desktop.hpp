@@ -22,6 +22,10 @@ struct file_dialog {
     std::filesystem::path start_name;
 };
 
+// The icon of an information box: `warning` for an outcome the user has to read
+// before going on (a library written, but with warnings about the table).
+enum class message_severity { information, warning };
+
 // The sign a question box shows: a plain question, or a warning where an answer
 // can lose a file.
 enum class question_icon { question, warning };
@@ -44,14 +48,15 @@ struct question {
 // A file dialog returns the chosen path, or an empty path when the user cancels.
 // The save dialog never asks itself whether to replace an existing file: the flow
 // asks, since what it asks depends on the file. A backend that cannot show a
-// dialog at all throws desktop_unavailable. The information box shows `details`
-// behind the box's own way of showing more (Qt's detailed text, a task dialog's
-// expandable information); with none, it is the plain box. `ask` returns the
-// index of the answer chosen.
+// dialog at all throws desktop_unavailable. The information box shows `details`, a
+// report of aligned columns, behind a "Show details" button of the box, in a
+// monospaced font in a window that fits the screen and scrolls; with none, it is
+// the plain box. `ask` returns the index of the answer chosen.
 struct desktop_services {
     std::function<std::filesystem::path(const file_dialog&)> choose_file_to_open;
     std::function<std::filesystem::path(const file_dialog&)> choose_file_to_save;
-    std::function<void(std::string_view title, std::string_view text, std::string_view details)>
+    std::function<void(message_severity severity, std::string_view title, std::string_view text,
+                       std::string_view details)>
         show_information;
     std::function<void(std::string_view title, std::string_view text)> show_error;
     std::function<std::size_t(const question&)> ask;

@@ -1,7 +1,9 @@
 #include "dialogs/qt_desktop.hpp"
 
+#include <QAbstractButton>
 #include <QByteArray>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -10,6 +12,8 @@
 #include <QStringList>
 #include <string>
 #include <vector>
+
+#include "dialogs/qt_report_window.hpp"
 
 namespace toolbridge {
 
@@ -63,16 +67,37 @@ std::filesystem::path run_file_dialog(const file_dialog& request, QFileDialog::A
     return chosen.isEmpty() ? std::filesystem::path() : to_path(chosen.first());
 }
 
+// "Show details" on the box opens the report in a window of its own, which can be
+// as large as the screen: the box's own detailed text is a pane a few lines high in
+// a proportional font, wrapped, which no table survives. The box stays open behind
+// it, so the report can be opened again.
+void add_details_button(QMessageBox& box, const QString& details) {
+    QPushButton* const button = box.addButton("Show details", QMessageBox::ActionRole);
+    // Every button of a message box closes it, through its button box; this one is
+    // taken out of that handling and opens the report instead.
+    if (auto* const button_box = box.findChild<QDialogButtonBox*>()) {
+        QObject::disconnect(button, &QAbstractButton::clicked, button_box, nullptr);
+    }
+    QObject::connect(button, &QAbstractButton::clicked, &box,
+                     [&box, details] { show_report_window(&box, details); });
+}
+
 void show_message(QMessageBox::Icon icon, std::string_view title, std::string_view text,
                   std::string_view details = {}) {
     QMessageBox box(icon, to_qstring(title), to_qstring(text), QMessageBox::Ok);
     // A path or an error message is shown as written, even when it looks like HTML.
     box.setTextFormat(Qt::PlainText);
     if (!details.empty()) {
-        // Plain text always, behind "Show Details...".
-        box.setDetailedText(to_qstring(details));
+        add_details_button(box, to_qstring(details));
+        // With two buttons the box no longer guesses which one Enter and Esc mean.
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
     }
     box.exec();
+}
+
+QMessageBox::Icon icon_of(message_severity severity) {
+    return severity == message_severity::warning ? QMessageBox::Warning : QMessageBox::Information;
 }
 
 std::size_t ask(const question& asked) {
@@ -115,9 +140,8 @@ desktop_services make_qt_desktop() {
         [](const file_dialog& request) {
             return run_file_dialog(request, QFileDialog::AcceptSave);
         },
-        [](std::string_view title, std::string_view text, std::string_view details) {
-            show_message(QMessageBox::Information, title, text, details);
-        },
+        [](message_severity severity, std::string_view title, std::string_view text,
+           std::string_view details) { show_message(icon_of(severity), title, text, details); },
         [](std::string_view title, std::string_view text) {
             show_message(QMessageBox::Critical, title, text);
         },

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "conversion/conversion.hpp"
+#include "conversion/conversion_error.hpp"
 #include "conversion/report_text.hpp"
 #include "dialogs/questions.hpp"
 #include "platform/code_page.hpp"
@@ -28,6 +29,17 @@ constexpr std::size_t warnings_in_box = 10;
 // and the details say how many rows they leave to `toolbridge --check`.
 constexpr std::size_t rows_in_details = 10000;
 
+// The conversion's message word for word, then its line of help, if any, after a
+// blank line.
+std::string with_help(const conversion_error& failure) {
+    std::string text = failure.what();
+    if (!failure.help().empty()) {
+        text += "\n\n";
+        text += failure.help();
+    }
+    return text;
+}
+
 file_dialog csv_dialog(std::string title, std::string default_extension) {
     return {std::move(title), "CSV Files", "*.csv", std::move(default_extension), {}, {}};
 }
@@ -43,14 +55,17 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
         const std::string converted =
             "Converted " + std::to_string(count) + " tools to " + path_for_message(output_file);
         if (report.warning_count == 0) {
-            desktop.show_information("Success", converted, {});
+            desktop.show_information(message_severity::information, "Success", converted, {});
         } else {
             // The report quotes the table in the system's encoding; the box speaks UTF-8.
             const bool utf8 = default_encoding_is_utf8();
             desktop.show_information(
-                "Success", converted + system_text_to_utf8(warnings_excerpt(report, utf8)),
+                message_severity::warning, "Success",
+                converted + system_text_to_utf8(warnings_excerpt(report, utf8)),
                 system_text_to_utf8(report_as_text(report, utf8)));
         }
+    } catch (const conversion_error& failure) {
+        desktop.show_error("Error", with_help(failure));
     } catch (const std::exception& failure) {
         desktop.show_error("Error", failure.what());
     } catch (...) {
@@ -80,8 +95,11 @@ void update_and_report(const desktop_services& desktop, const std::filesystem::p
             }
             text += system_text_to_utf8(excerpt);
         }
-        desktop.show_information("Success", text,
-                                 system_text_to_utf8(preview_as_text(preview, utf8)));
+        desktop.show_information(
+            preview.warnings.empty() ? message_severity::information : message_severity::warning,
+            "Success", text, system_text_to_utf8(preview_as_text(preview, utf8)));
+    } catch (const conversion_error& failure) {
+        desktop.show_error("Error", with_help(failure));
     } catch (const std::exception& failure) {
         desktop.show_error("Error", failure.what());
     } catch (...) {

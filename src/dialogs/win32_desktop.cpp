@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dialogs/win32_report_window.hpp"
 #include "platform/windows_text.hpp"
 
 namespace toolbridge {
@@ -201,46 +203,84 @@ HRESULT CALLBACK bring_to_foreground(HWND dialog, UINT notification, WPARAM, LPA
     return S_OK;
 }
 
-// The Success box as a task dialog: the text, and the details folded away under
-// it; false when no task dialog could be shown (nothing was shown then).
-bool show_task_dialog(const dialog_functions& functions, std::string_view title,
-                      std::string_view text, std::string_view details) {
+// The button of the Success box that opens the report; any number above the common
+// buttons' (IDOK and the like) will do.
+constexpr int show_details_id = 1000;
+
+// What the Success box's events need: SetForegroundWindow, which the exe does not
+// import, the report, and a failure of its window, which must not unwind through
+// the system's code that calls back.
+struct success_box {
+    decltype(&SetForegroundWindow) set_foreground;
+    std::string_view details;
+    std::exception_ptr failure;
+};
+
+// The Success box's events: brought to the foreground as the questions are;
+// "Show details" opens the report over the box and leaves the box open (S_FALSE);
+// should the report window fail, the box closes and the failure goes on from there.
+HRESULT CALLBACK success_box_events(HWND dialog, UINT notification, WPARAM button, LPARAM,
+                                    LONG_PTR data) {
+    auto& box = *reinterpret_cast<success_box*>(data);
+    if (notification == TDN_CREATED) {
+        box.set_foreground(dialog);
+    } else if (notification == TDN_BUTTON_CLICKED && button == show_details_id) {
+        try {
+            show_report_window(dialog, box.details);
+            return S_FALSE;
+        } catch (...) {
+            box.failure = std::current_exception();
+        }
+    }
+    return S_OK;
+}
+
+// The Success box as a task dialog: the text, OK, and "Show details", which opens
+// the report in a window of its own: the task dialog's own expandable information
+// grows the box past the screen's height for a long report, in a proportional font
+// that breaks its columns. False when no task dialog could be shown (nothing was
+// shown then).
+bool show_task_dialog(const dialog_functions& functions, message_severity severity,
+                      std::string_view title, std::string_view text, std::string_view details) {
     if (functions.task_dialog == nullptr) {
         return false;
     }
     const std::wstring wide_title = utf8_to_wide(title);
     const std::wstring wide_text = utf8_to_wide(text);
-    const std::wstring wide_details = utf8_to_wide(details);
+    const TASKDIALOG_BUTTON buttons[] = {{show_details_id, L"Show details"}};
+    success_box box{functions.set_foreground, details, nullptr};
     TASKDIALOGCONFIG dialog{};
     dialog.cbSize = sizeof dialog;
     dialog.hwndParent = nullptr;  // a taskbar button of its own, as the other dialogs
     // Cancellation lets Esc and the close button end it, as they end the plain box.
-    // The details unfold below the buttons, not between the text and them: a long
-    // report then never pushes OK off the screen.
-    dialog.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_EXPAND_FOOTER_AREA;
+    dialog.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
     dialog.dwCommonButtons = TDCBF_OK_BUTTON;
+    dialog.pButtons = buttons;
+    dialog.cButtons = 1;
+    dialog.nDefaultButton = IDOK;
     dialog.pszWindowTitle = wide_title.c_str();
-    dialog.pszMainIcon = TD_INFORMATION_ICON;
+    dialog.pszMainIcon =
+        severity == message_severity::warning ? TD_WARNING_ICON : TD_INFORMATION_ICON;
     dialog.pszContent = wide_text.c_str();
-    dialog.pszExpandedInformation = wide_details.c_str();
-    // Set rather than left to the system, whose words for them differ between
-    // versions of Windows: the button says plainly what it does.
-    dialog.pszCollapsedControlText = L"Show details";
-    dialog.pszExpandedControlText = L"Hide details";
-    dialog.pfCallback = bring_to_foreground;
-    dialog.lpCallbackData = reinterpret_cast<LONG_PTR>(functions.set_foreground);
-    return SUCCEEDED(functions.task_dialog(&dialog, nullptr, nullptr, nullptr));
+    dialog.pfCallback = success_box_events;
+    dialog.lpCallbackData = reinterpret_cast<LONG_PTR>(&box);
+    const bool shown = SUCCEEDED(functions.task_dialog(&dialog, nullptr, nullptr, nullptr));
+    if (box.failure) {
+        std::rethrow_exception(box.failure);
+    }
+    return shown;
 }
 
 // The "Success" box. Without details it is the plain message box. With them, a
-// task dialog holds them behind "Show details"; where none can be shown, the
+// task dialog offers them behind "Show details"; where none can be shown, the
 // plain box still carries the text and the warnings in it.
-void show_information(const dialog_functions& functions, std::string_view title,
-                      std::string_view text, std::string_view details) {
-    if (!details.empty() && show_task_dialog(functions, title, text, details)) {
+void show_information(const dialog_functions& functions, message_severity severity,
+                      std::string_view title, std::string_view text, std::string_view details) {
+    if (!details.empty() && show_task_dialog(functions, severity, title, text, details)) {
         return;
     }
-    show_message(functions, title, text, MB_ICONINFORMATION);
+    show_message(functions, title, text,
+                 severity == message_severity::warning ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 // The buttons of a question in a task dialog carry these identifiers, the first
@@ -370,8 +410,9 @@ desktop_services win32_desktop() {
             // written over, since what it asks depends on the file.
             return choose_file(functions, functions.get_save_file_name, dialog, 0);
         },
-        [functions](std::string_view title, std::string_view text, std::string_view details) {
-            show_information(functions, title, text, details);
+        [functions](message_severity severity, std::string_view title, std::string_view text,
+                    std::string_view details) {
+            show_information(functions, severity, title, text, details);
         },
         [functions](std::string_view title, std::string_view text) {
             show_message(functions, title, text, MB_ICONERROR);

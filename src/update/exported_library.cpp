@@ -77,13 +77,21 @@ void note_quoting(exported_library& library, const library_record& record) {
         if (!library.file_quoting[kind]) {
             library.file_quoting[kind] = field.quoted;
         }
-        if (field.quoted && !library.backslash_escapes) {
-            const std::string_view raw = library.text.substr(field.begin, field.end - field.begin);
+    }
+}
+
+// Whether the record escapes a quote with a backslash: a file may hold no quote in
+// text until a row far down, and a text written anew takes the file's escape.
+bool escapes_with_backslash(std::string_view text, const library_record& record) {
+    for (const library_field& field : record.fields) {
+        if (field.quoted && field.escaped) {
+            const std::string_view raw = text.substr(field.begin, field.end - field.begin);
             if (raw.find("\\\"") != std::string_view::npos && raw.find("\"\"", 1) == raw.npos) {
-                library.backslash_escapes = true;
+                return true;
             }
         }
     }
+    return false;
 }
 
 }  // namespace
@@ -223,6 +231,9 @@ exported_library read_exported_library(std::string_view text, std::string_view n
         if (first_row) {
             library.rows_leave_out_last_column = fields < width;
             note_quoting(library, record);
+        }
+        if (!library.backslash_escapes) {
+            library.backslash_escapes = escapes_with_backslash(text, record);
         }
         library.rows.push_back({record.line, record.begin, record.end, fields});
 

@@ -233,17 +233,24 @@ unsigned long long next_free_index(const exported_library& library) {
     return next;
 }
 
-// A new tool's row: --nogui's values in the library's columns, in its dialect.
+// A new tool's row: --nogui's values in the library's columns, in its dialect. The
+// table's own texts (its number and description, which --nogui copies into several
+// columns) go in as they are written, even where they look like numbers: only the
+// numbers toolbridge renders take the library's number style.
 void write_new_row(std::string& out, const exported_library& library,
                    const std::vector<std::optional<std::size_t>>& nogui_column,
-                   const std::vector<std::string>& values, const std::string& index) {
+                   const std::vector<std::string>& values, const table_tool& tool,
+                   const std::string& index) {
     const std::size_t width = library.header_cells.size();
     std::vector<std::string> cells(width);
     for (std::size_t i = 0; i < width; ++i) {
         if (library.column(library_column::index) == i) {
             cells[i] = index;
         } else if (nogui_column[i]) {
-            cells[i] = in_number_style(values[*nogui_column[i]], library);
+            const std::string& value = values[*nogui_column[i]];
+            cells[i] = value == tool.number || value == tool.description
+                           ? value
+                           : in_number_style(value, library);
         }
     }
     const std::size_t written =
@@ -367,7 +374,7 @@ updated_library update(std::string_view table_text, std::string_view library_tex
         unsigned long long index = next_free_index(library);
         for (const std::size_t t : added) {
             write_new_row(out, library, nogui_column,
-                          nogui_values(table[t], *memo, options.table_unit),
+                          nogui_values(table[t], *memo, options.table_unit), table[t],
                           std::to_string(index++));
         }
     }

@@ -41,7 +41,7 @@ struct scripted_desktop {
     std::vector<std::size_t> answers;
     std::function<void()> when_information_shown = [] {};
     std::vector<file_dialog> dialogs;        // in the order shown
-    std::vector<std::string> messages;       // "Title|Text", in the order shown
+    std::vector<std::string> messages;       // "kind Title|Text", in the order shown
     std::vector<std::string> details_shown;  // the information boxes' details
     std::vector<question> questions;         // in the order asked
 
@@ -60,8 +60,11 @@ struct scripted_desktop {
                 return later <= later_save_answers.size() ? later_save_answers[later - 1]
                                                           : fs::path();
             },
-            [this](std::string_view title, std::string_view text, std::string_view details) {
-                messages.push_back("information " + std::string(title) + "|" + std::string(text));
+            [this](message_severity severity, std::string_view title, std::string_view text,
+                   std::string_view details) {
+                messages.push_back(
+                    (severity == message_severity::warning ? "warning " : "information ") +
+                    std::string(title) + "|" + std::string(text));
                 details_shown.emplace_back(details);
                 when_information_shown();
             },
@@ -258,8 +261,9 @@ TEST_F(dialog_flow, reports_the_count_and_the_path_as_the_dialog_returned_it) {
     }
 }
 
-// Warnings follow the unchanged first line, ten at most, and the whole report is in
-// the details; without warnings the box is as it always was (checked above).
+// Warnings follow the unchanged first line, ten at most, under the warning icon, and
+// the whole report is in the details; without warnings the box is as it always was
+// (checked above).
 TEST_F(dialog_flow, warnings_follow_the_count_and_the_report_is_in_the_details) {
     std::string table = std::string(table_header) + one_tool;
     for (int pocket = 2; pocket <= 13; ++pocket) {
@@ -268,7 +272,7 @@ TEST_F(dialog_flow, warnings_follow_the_count_and_the_report_is_in_the_details) 
     write_table(table);
     run_dialog_mode();
     std::string expected =
-        "information Success|Converted 1 tools to " + desktop.save_answer.string() + "\n";
+        "warning Success|Converted 1 tools to " + desktop.save_answer.string() + "\n";
     for (int line = 3; line <= 12; ++line) {
         expected += "\nwarning: line " + std::to_string(line) + ": tool " +
                     std::to_string(line - 1) +
@@ -363,8 +367,9 @@ TEST_F(dialog_flow, an_existing_library_can_be_updated_replaced_or_chosen_again)
         std::string message;
     };
     const std::string library = desktop.save_answer.string();
+    // The update warns about the changed diameter, under the warning icon.
     for (const answer& each : {answer{library_answer::update, updated,
-                                      "information Success|Updated " + library +
+                                      "warning Success|Updated " + library +
                                           ": 1 new, 1 changed, 0 unchanged, 1 only in the library"},
                                answer{library_answer::replace, replaced,
                                       "information Success|Converted 2 tools to " + library},
@@ -469,7 +474,9 @@ TEST_F(dialog_flow, a_metric_table_is_asked_about_and_converted_in_the_unit_chos
         EXPECT_EQ(desktop.dialogs.size(), 2u);
         EXPECT_EQ(read_file(desktop.save_answer), each.library);
         ASSERT_EQ(desktop.messages.size(), 1u);
-        EXPECT_TRUE(desktop.messages[0].starts_with("information Success|Converted 6 tools to "))
+        // Under the warning icon either way: in inches every diameter is warned about,
+        // and in millimetres the face mill's maximum of 3500 rpm.
+        EXPECT_TRUE(desktop.messages[0].starts_with("warning Success|Converted 6 tools to "))
             << desktop.messages[0];
     }
 }
@@ -491,11 +498,34 @@ TEST_F(dialog_flow, a_table_that_does_not_look_metric_is_not_asked_about) {
     }
 }
 
-TEST_F(dialog_flow, an_empty_table_shows_the_bare_conversion_error) {
-    write_table("");
-    run_dialog_mode();
-    EXPECT_EQ(desktop.messages, std::vector<std::string>{"error Error|Error during conversion: "});
-    EXPECT_FALSE(fs::exists(desktop.save_answer));
+// The conversion's message word for word, as the command line prints it, and a line
+// of help under it where the message alone does not say what to do.
+TEST_F(dialog_flow, a_refused_table_shows_the_conversion_error_and_its_help_line) {
+    struct refused {
+        std::string table;
+        std::string text;
+    };
+    const std::vector<refused> cases{
+        {"",
+         "Error during conversion: \n\n"
+         "The file is empty: choose the tool table that PathPilot exported."},
+        {std::string("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"),
+         "Error during conversion: " + desktop.open_answer.string() +
+             ": line 2, column 2: byte 0xE2 is not valid text in the system's encoding\n\n"
+             "This file is a PDF document, not a table: choose the tool table that PathPilot "
+             "exported (CSV)."},
+        {std::string(table_header) + "1,a,1,0.5,0,0,0,\n",
+         "Error during conversion: " + desktop.open_answer.string() +
+             ": line 2 has 8 fields; a tool table row has 7"},
+    };
+    for (const refused& each : cases) {
+        SCOPED_TRACE(each.text);
+        desktop.messages.clear();
+        write_table(each.table);
+        run_dialog_mode();
+        EXPECT_EQ(desktop.messages, std::vector<std::string>{"error Error|" + each.text});
+        EXPECT_FALSE(fs::exists(desktop.save_answer));
+    }
 }
 
 TEST_F(dialog_flow, a_failing_success_box_is_reported_in_the_error_box) {

@@ -6,13 +6,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -277,9 +286,51 @@ TEST_F(qt_dialogs, a_typed_name_gets_the_csv_extension_and_the_success_box_names
     EXPECT_FALSE(fs::exists(folder / "library"));
 }
 
-// Warnings follow the first line in the box itself; the whole report is behind "Show
-// Details...", as plain text.
-TEST_F(qt_dialogs, the_success_box_lists_the_warnings_and_holds_the_report_in_its_details) {
+// The report window: the whole report, in a monospaced font, unwrapped, inside the
+// screen, scrolled to its last line, copied whole; then closed.
+void check_report_window(QWidget* window, const std::string& report, const std::string& shot) {
+    auto* const text = window->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText().toStdString(), report);
+    EXPECT_TRUE(text->isReadOnly());
+    // Monospaced as drawn, whatever the font says of itself: the columns line up.
+    const QFontMetrics metrics(text->font());
+    for (const char* glyph : {"i", "W", "1", " ", "."}) {
+        EXPECT_EQ(metrics.horizontalAdvance(glyph), metrics.horizontalAdvance("M"))
+            << glyph << " in " << QFontInfo(text->font()).family().toStdString();
+    }
+    EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::NoWrap);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " on "
+        << screen.width() << "x" << screen.height();
+    // Every column in view, unless the window already takes the screen's width.
+    EXPECT_TRUE(text->horizontalScrollBar()->maximum() == 0 ||
+                window->width() >= screen.width() * 9 / 10 - 1)
+        << window->width();
+    screenshot(window, shot);
+    // The last line can be scrolled to.
+    text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+    const QTextCursor bottom = text->cursorForPosition(QPoint(1, text->viewport()->height() - 1));
+    EXPECT_EQ(bottom.blockNumber(), text->blockCount() - 1);
+    QGuiApplication::clipboard()->clear();
+    QPushButton* copy = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == "Copy all") {
+            copy = button;
+        }
+    }
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), report);
+    auto* const buttons = window->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Close)->click();
+}
+
+// Warnings follow the first line in the box itself, under the warning icon; "Show
+// details" opens the whole report in a window of its own, and the box waits behind it.
+TEST_F(qt_dialogs, the_success_box_warns_and_shows_the_report_in_a_window_of_its_own) {
     const fs::path fixture = fs::path(TOOLBRIDGE_SOURCE_DIR) / "tests/fixtures/report";
     write("table.csv", read_file(fixture / "table.csv"));
     const std::string report = read_file(fixture / "expected-report.txt");
@@ -301,6 +352,14 @@ TEST_F(qt_dialogs, the_success_box_lists_the_warnings_and_holds_the_report_in_it
     if (more != 0) {
         warnings += "\nand " + std::to_string(more) + " more";
     }
+    const auto details_button = [](QMessageBox* box) -> QAbstractButton* {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == "Show details") {
+                return button;
+            }
+        }
+        return nullptr;
+    };
     modal_script script({
         choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
         choose_file(save_title, QFileDialog::AcceptSave, folder, "table-library.csv"),
@@ -308,12 +367,24 @@ TEST_F(qt_dialogs, the_success_box_lists_the_warnings_and_holds_the_report_in_it
          [&](QWidget* window) {
              auto* const box = qobject_cast<QMessageBox*>(window);
              ASSERT_NE(box, nullptr);
-             EXPECT_EQ(box->icon(), QMessageBox::Information);
+             EXPECT_EQ(box->icon(), QMessageBox::Warning);
              EXPECT_EQ(box->textFormat(), Qt::PlainText);
              EXPECT_EQ(box->text().toStdString(),
                        "Converted 10 tools to " + library + "\n" + warnings);
-             EXPECT_EQ(box->detailedText().toStdString(), report);
+             EXPECT_EQ(box->detailedText(), QString());
+             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
              screenshot(box, "9-success-with-warnings.png");
+             QAbstractButton* const details = details_button(box);
+             ASSERT_NE(details, nullptr);
+             details->click();
+         }},
+        {"Report",
+         [&](QWidget* window) { check_report_window(window, report, "14-report-window.png"); }},
+        // Back at the box, which the report left open.
+        {"Success",
+         [](QWidget* window) {
+             auto* const box = qobject_cast<QMessageBox*>(window);
+             ASSERT_NE(box, nullptr);
              box->button(QMessageBox::Ok)->click();
          }},
     });
@@ -372,7 +443,7 @@ TEST_F(qt_dialogs, a_table_in_millimetres_is_asked_about_before_the_save_dialog)
                         "11-millimetre-question.png"),
         choose_file(save_title, QFileDialog::AcceptSave, folder, "metric"),
         // Its face mill's table says 3500 rpm at most, below the library's 5000.
-        answer_box("Success", QMessageBox::Information,
+        answer_box("Success", QMessageBox::Warning,
                    text_is("Converted 6 tools to " + library +
                            "\n\nwarning: line 6: tool 5: the library's spindle speed 5000 rpm is "
                            "above its maximum 3500.0 (the table's RPM); set the speed in the CAM "
@@ -406,9 +477,26 @@ TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
              EXPECT_EQ(box->text().toStdString(), "Updated " + library.string() +
                                                       ": 1 new, 0 changed, 1 unchanged, 0 only "
                                                       "in the library");
-             EXPECT_TRUE(box->detailedText().startsWith("1 new, 0 changed"))
-                 << box->detailedText().toStdString();
              screenshot(box, "13-updated.png");
+             for (QAbstractButton* button : box->buttons()) {
+                 if (button->text() == "Show details") {
+                     button->click();
+                 }
+             }
+         }},
+        // The preview behind "Show details", in the report window.
+        {"Report",
+         [](QWidget* window) {
+             auto* const text = window->findChild<QPlainTextEdit*>();
+             ASSERT_NE(text, nullptr);
+             EXPECT_TRUE(text->toPlainText().startsWith("1 new, 0 changed"))
+                 << text->toPlainText().toStdString();
+             window->close();
+         }},
+        {"Success",
+         [](QWidget* window) {
+             auto* const box = qobject_cast<QMessageBox*>(window);
+             ASSERT_NE(box, nullptr);
              box->button(QMessageBox::Ok)->click();
          }},
     });
@@ -440,7 +528,9 @@ TEST_F(qt_dialogs, an_empty_table_shows_the_error_box) {
     modal_script script({
         choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
         choose_file(save_title, QFileDialog::AcceptSave, folder, "library"),
-        answer_box("Error", QMessageBox::Critical, text_is("Error during conversion: "),
+        answer_box("Error", QMessageBox::Critical,
+                   text_is("Error during conversion: \n\nThe file is empty: choose the tool table "
+                           "that PathPilot exported."),
                    QMessageBox::Ok, "5-error-box.png"),
     });
     run_with_user(script);

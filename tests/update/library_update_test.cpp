@@ -167,6 +167,17 @@ TEST(LibraryUpdate, AddsANewToolWithTheDefaultPresetInTheLibrarysOwnColumnsAndSt
               "false\r\n");
 }
 
+TEST(LibraryUpdate, ANewToolKeepsTheTablesNumberAndDescriptionAsTheyAreWritten) {
+    // export.csv writes whole lengths without a point; that is no reason to cut
+    // ".0" from a tool number or a description that look like numbers.
+    const updated_library updated =
+        update("T,D,Z,Dia,ZW,DW,RPM\n7.0,2.0,3.0,0.5,0,0,0\n", fixture("export.csv"));
+    const auto rows = rows_by_key(updated.bytes);
+    EXPECT_EQ(rows.back().at("tool_number"), "7.0");
+    EXPECT_EQ(rows.back().at("tool_description"), "2.0");
+    EXPECT_EQ(rows.back().at("tool_overallLength"), "3");
+}
+
 TEST(LibraryUpdate, PreviewListsEveryToolAndEachChangedFieldOldAndNew) {
     const updated_library updated = update(fixture("table_changed.csv"), fixture("export.csv"));
     const std::string text = preview_as_text(updated.preview, true);
@@ -196,6 +207,17 @@ TEST(LibraryUpdate, WritesAChangedTextAsTheFileEscapesQuotes) {
     EXPECT_EQ(lines[2],
               "2\t\"Default preset\"\t2\t\"1/4\\\" DRILL\"\t0.25\t\"inches\"\t2\t\"and me\"\r\n");
     EXPECT_EQ(lines[3].substr(0, 27), "3\t\"Default preset\"\t3\t\"NEW\"\t");
+}
+
+TEST(LibraryUpdate, TellsTheBackslashEscapesFromAnyRowNotOnlyTheFirst) {
+    const std::string library =
+        "\"Tool Index (tool_index)\",\"Number (tool_number)\",\"Description (tool_description)\","
+        "\"Diameter (tool_diameter)\",\"Unit (tool_unit)\"\r\n"
+        "1,1,\"1/2 END MILL\",0.5,\"inches\"\r\n"
+        "2,2,\"1/4\\\" DRILL\",0.25,\"inches\"\r\n";
+    const updated_library updated =
+        update("T,D,Z,Dia,ZW,DW,RPM\n1,\"1/2\"\" EM\",2,0.5,0,0,0\n", library);
+    EXPECT_EQ(lines_of(updated.bytes)[1], "1,1,\"1/2\\\" EM\",0.5,\"inches\"\r\n");
 }
 
 TEST(LibraryUpdate, LeavesANumberAloneWhenItsToolsCannotBeToldApart) {

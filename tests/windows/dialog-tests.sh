@@ -70,6 +70,29 @@ expected_report=$(
 expected_report=${expected_report%x}
 report_warnings=$(grep '^warning: ' tests/fixtures/report/expected-report.txt)
 
+# A carousel of 500 tools, every 50th mistyped: a report far taller than any screen,
+# whose window must still fit one of 1280x800 and scroll to its last line.
+{
+    printf 'Tool,Description,Z Offset,Diameter,Z Wear,Diameter Wear,RPM\r\n'
+    for ((tool = 1; tool <= 500; tool++)); do
+        if ((tool % 50 == 0)); then
+            printf '%d,3/8 END MILL,2.5,0.375O,0,0,0\r\n' "$tool"
+        else
+            printf '%d,1/4 4FL CARBIDE loc:0.75,2.5,0.25,0,0,0\r\n' "$tool"
+        fi
+    done
+} >"$folder/report/carousel.csv"
+carousel_table=$(winepath -w "$folder/report/carousel.csv")
+# Longer than a Windows command line: the driver reads it from a file.
+"$linux_exe" --check "$folder/report/carousel.csv" >"$folder/report/carousel-report.txt"
+carousel_report=$(<"$folder/report/carousel-report.txt")
+# The box lists the first ten warnings and counts the rest.
+carousel_warnings=$(grep '^warning: ' <<<"$carousel_report" | head -n 10)
+carousel_warning_count=$(grep -c '^warning: ' <<<"$carousel_report")
+if ((carousel_warning_count > 10)); then
+    carousel_warnings+=$'\n'"and $((carousel_warning_count - 10)) more"
+fi
+
 # drive LOG [--screenshots FOLDER NAME] [--argument ARGUMENT] EXIT_STATUS STEP...:
 # runs the driver on $program, toolbridge.exe unless set; its report goes to LOG
 # and is shown when it fails.
@@ -188,11 +211,19 @@ success_with_warnings() {
         details Success "Converted 6 tools to $out\\gewarnt.csv"$'\n\n'"$report_warnings" \
         "$expected_report"
 }
+carousel_with_warnings() {
+    rm -f "$folder/out/karussell.csv"
+    drive "$work/dialog-carousel.log" "$@" 0 \
+        pick "$open_title" "$carousel_table" \
+        pick "$save_title" "$out\\karussell" \
+        details Success "Converted 490 tools to $out\\karussell.csv"$'\n\n'"$carousel_warnings" \
+        "@$(winepath -w "$folder/report/carousel-report.txt")"
+}
 empty_table_fails() {
     drive "$work/dialog-empty-table.log" "$@" 0 \
         pick "$open_title" "$empty_table" \
         pick "$save_title" "$out\\fehler" \
-        box Error "Error during conversion: "
+        box Error "Error during conversion: "$'\n\n'"The file is empty: choose the tool table that PathPilot exported."
 }
 
 use_graphics_driver null
@@ -234,9 +265,11 @@ check "without an argument, a bare name is saved beside the table chosen" \
     eval 'save_beside_the_chosen_table && same_as_dialog_reference "$folder/José/Werkzeug ø/neben.csv"'
 check "a table with warnings shows them in Success, and the whole report behind Show details" \
     success_with_warnings
+check "a report of 500 tools opens in a window that fits the screen and scrolls to its last line" \
+    carousel_with_warnings
 check "and its library is the one the command line writes" \
     cmp -s "$report_reference" "$folder/out/gewarnt.csv"
-check "an empty table shows the Error box with \"Error during conversion: \"" empty_table_fails
+check "an empty table shows the Error box with \"Error during conversion: \" and a line of help" empty_table_fails
 check "and writes no library" test ! -e "$folder/out/fehler.csv"
 
 # No desktop at all (the X11 driver with no display): status 2 and one line on
@@ -267,5 +300,10 @@ check "on screen: started with a table" photograph started_with_table with-table
 check "on screen: Success with warnings, its details shown" photograph success_with_warnings warnings
 
 stop_screen
+# The report of 500 tools on the smallest screen it must fit.
+start_screen 1280x800
+check "on screen of 1280x800: the report of 500 tools, at its top and scrolled to its last line" \
+    photograph carousel_with_warnings report-500-tools
+stop_screen
 shot_count=$(find "$screenshots" -name '*.png' -size +2k | wc -l)
-check "a screenshot of each of the 24 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 24
+check "a screenshot of each of the 31 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 31

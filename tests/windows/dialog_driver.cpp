@@ -21,9 +21,14 @@
 //                     Escape and wait until it has gone
 //   box TITLE TEXT    the plain message box TITLE: its text must be TEXT; press OK
 //   details TITLE TEXT DETAILS
-//                     the task dialog TITLE: its text must be TEXT, with the details
-//                     folded away; press "Show details": the text that appears must
-//                     be DETAILS, the button then says "Hide details"; press OK
+//                     the task dialog TITLE: its text must be TEXT; press "Show
+//                     details": the window "Report" must show DETAILS (line ends
+//                     aside) in a monospaced font, lie within the screen's free area
+//                     and no larger than 1280x800, and show its last line once
+//                     scrolled to the bottom; "Copy all" must put the whole text on
+//                     the clipboard; press Close, then OK in the box, still open.
+//                     DETAILS as @FILE: the UTF-8 text of FILE, for a report longer
+//                     than a command line can hold
 //
 // and, for a wizard such as the installer's pages:
 //
@@ -45,6 +50,7 @@
 // Prints one line per step and exits 0 when all went as expected, 1 otherwise.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
@@ -264,32 +270,39 @@ class driver {
                  const std::wstring& expected_details) {
         const HWND dialog =
             wait_for(title, [](HWND window) { return details_button(window) != nullptr; });
-        // Folded away at first: the details are in no shown control yet.
         const std::wstring text = static_text(dialog);
         if (text != expected_text) {
             throw failure("the box \"" + narrow(title) + "\" says \"" + narrow(text) +
                           "\" instead of \"" + narrow(expected_text) + "\"");
         }
-        const std::vector<HWND> hidden = hidden_texts(dialog);
         pause_for_screenshot(L"box");
         const HWND button = details_button(dialog);
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                      reinterpret_cast<LPARAM>(button));
-        const HWND shown = first_shown(hidden);
-        const std::wstring details = window_text(shown);
-        if (details != expected_details) {
-            throw failure("the details of \"" + narrow(title) + "\" are \"" + narrow(details) +
-                          "\" instead of \"" + narrow(expected_details) + "\"");
+        const HWND report = wait_for(
+            L"Report", [](HWND window) { return descendant_of_class(window, L"Edit") != nullptr; });
+        const HWND edit = descendant_of_class(report, L"Edit");
+        const std::wstring shown = window_text(edit);
+        if (without_carriage_returns(shown) != expected_details) {
+            throw failure("the report shows \"" + narrow(shown) + "\" instead of \"" +
+                          narrow(expected_details) + "\"");
         }
-        const std::wstring label = window_text(button);
-        if (label != L"Hide details") {
-            throw failure("the details button of \"" + narrow(title) + "\" says \"" +
-                          narrow(label) + "\" once they are shown");
+        const std::string size = check_fits_screen(report);
+        check_monospaced(edit, shown);
+        pause_for_screenshot(L"report");
+        const std::string reached = check_last_line_reached(edit);
+        pause_for_screenshot(L"bottom");
+        press_labelled(report, L"Copy all");
+        check_clipboard_holds(shown);
+        press(report, IDCANCEL);
+        wait_until_gone(report, "Report");
+        if (!IsWindow(dialog)) {
+            throw failure("the box \"" + narrow(title) + "\" closed with the report");
         }
-        pause_for_screenshot(L"details");
         press(dialog, IDOK);
-        std::printf("  read \"%s\": %s\n  and its details:\n%s", narrow(title).c_str(),
-                    narrow(text).c_str(), narrow(details).c_str());
+        std::printf("  read \"%s\": %s\n  its report, %s, %s, copied whole:\n%s",
+                    narrow(title).c_str(), narrow(text).c_str(), size.c_str(), reached.c_str(),
+                    narrow(without_carriage_returns(shown)).c_str());
     }
 
     void page(const std::wstring& title, const std::wstring& text, const std::wstring& label) {
@@ -466,29 +479,129 @@ class driver {
                (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON;
     }
 
-    static std::vector<HWND> hidden_texts(HWND dialog) {
-        std::vector<HWND> hidden;
-        for (HWND child : descendants(dialog)) {
-            if (is_text(child) && !IsWindowVisible(child)) {
-                hidden.push_back(child);
+    static HWND descendant_of_class(HWND window, const std::wstring& name) {
+        for (HWND child : descendants(window)) {
+            if (class_name(child) == name) {
+                return child;
             }
         }
-        return hidden;
+        return nullptr;
     }
 
-    // The first of these controls to be shown.
-    static HWND first_shown(const std::vector<HWND>& controls) {
+    static std::wstring without_carriage_returns(std::wstring text) {
+        std::erase(text, L'\r');
+        return text;
+    }
+
+    static void wait_until_gone(HWND window, const std::string& what) {
         const auto deadline = std::chrono::steady_clock::now() + window_timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (HWND control : controls) {
-                if (IsWindowVisible(control)) {
-                    std::this_thread::sleep_for(200ms);  // laid out and drawn
-                    return control;
-                }
+        while (IsWindow(window)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                throw failure("the window \"" + what + "\" stays after Close");
             }
             std::this_thread::sleep_for(50ms);
         }
-        throw failure("pressing \"Show details\" showed no text");
+    }
+
+    // Within the free area of its screen, and no larger than a screen of 1280x800.
+    static std::string check_fits_screen(HWND window) {
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& work = monitor.rcWork;
+        const long width = frame.right - frame.left;
+        const long height = frame.bottom - frame.top;
+        const std::string size = std::to_string(width) + "x" + std::to_string(height) + " on " +
+                                 std::to_string(work.right - work.left) + "x" +
+                                 std::to_string(work.bottom - work.top);
+        if (frame.left < work.left || frame.top < work.top || frame.right > work.right ||
+            frame.bottom > work.bottom || width > 1280 || height > 800) {
+            throw failure("the report window, " + size + ", does not fit the screen");
+        }
+        return size;
+    }
+
+    static POINT character_position(HWND edit, std::size_t index) {
+        const LRESULT at = SendMessageW(edit, EM_POSFROMCHAR, index, 0);
+        return {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    }
+
+    // Every character of the report's longest line one cell further right than the
+    // one before it: the columns line up only in a monospaced font.
+    static void check_monospaced(HWND edit, const std::wstring& text) {
+        std::size_t start = 0;
+        std::size_t end = 0;
+        for (std::size_t line = 0; line < text.size();) {
+            const std::size_t line_end = std::min(text.find(L'\r', line), text.size());
+            if (line_end - line > end - start) {
+                start = line;
+                end = line_end;
+            }
+            line = line_end + 2;
+        }
+        if (end - start < 2) {
+            throw failure("the report has no line to measure");
+        }
+        const long cell = character_position(edit, start + 1).x - character_position(edit, start).x;
+        for (std::size_t i = start + 1; i < end; ++i) {
+            if (character_position(edit, i).x - character_position(edit, i - 1).x != cell) {
+                throw failure("the report's font is not monospaced: \"" +
+                              narrow(text.substr(start, end - start)) + "\" has cells of " +
+                              std::to_string(cell) + " px and others");
+            }
+        }
+    }
+
+    // Scrolled to the bottom as its scroll bar would be, the last line of text shows
+    // whole inside the text box.
+    static std::string check_last_line_reached(HWND edit) {
+        SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+        std::this_thread::sleep_for(200ms);
+        auto line = static_cast<WPARAM>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0) - 1);
+        while (line > 0 &&
+               SendMessageW(edit, EM_LINELENGTH,
+                            static_cast<WPARAM>(SendMessageW(edit, EM_LINEINDEX, line, 0)),
+                            0) == 0) {
+            --line;  // the empty line after the last line end
+        }
+        const auto start = static_cast<std::size_t>(SendMessageW(edit, EM_LINEINDEX, line, 0));
+        const auto above = static_cast<std::size_t>(SendMessageW(edit, EM_LINEINDEX, line - 1, 0));
+        const long top = character_position(edit, start).y;
+        const long height = top - character_position(edit, above).y;
+        RECT box{};
+        GetClientRect(edit, &box);
+        const std::string where = "line " + std::to_string(line + 1) + " at " +
+                                  std::to_string(top) + " px of " + std::to_string(box.bottom);
+        if (top < 0 || top + height > box.bottom) {
+            throw failure("scrolled to the bottom, the report's last line is out of view: " +
+                          where);
+        }
+        return "its last line, " + where + ", in view at the bottom";
+    }
+
+    static void check_clipboard_holds(const std::wstring& expected) {
+        const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+        std::wstring copied;
+        while (copied != expected && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            if (!OpenClipboard(nullptr)) {
+                continue;
+            }
+            if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                    copied = text;
+                    GlobalUnlock(data);
+                }
+            }
+            CloseClipboard();
+        }
+        if (copied != expected) {
+            throw failure("\"Copy all\" put " + std::to_string(copied.size()) +
+                          " characters on the clipboard instead of the report's " +
+                          std::to_string(expected.size()));
+        }
     }
 
     static HWND file_name_box(HWND dialog) {
@@ -587,6 +700,36 @@ class driver {
     int step_ = 0;
 };
 
+std::wstring widen(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int needed =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(needed), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        needed);
+    return result;
+}
+
+// An argument as it stands, or, written @FILE, the UTF-8 text of that file.
+std::wstring text_or_file(const std::wstring& argument) {
+    if (!argument.starts_with(L'@')) {
+        return argument;
+    }
+    std::FILE* const file = _wfopen(argument.c_str() + 1, L"rb");
+    if (file == nullptr) {
+        throw failure("cannot read " + narrow(argument.substr(1)));
+    }
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, got);
+    }
+    std::fclose(file);
+    return widen(text);
+}
+
 void start(child_process& program, const std::wstring& path,
            const std::optional<std::wstring>& argument) {
     std::wstring command_line = L"\"" + path + L"\"";
@@ -660,7 +803,7 @@ int run(int argc, wchar_t** argv) {
             steps.box(argument(1), argument(2));
             next += 3;
         } else if (verb == L"details") {
-            steps.details(argument(1), argument(2), argument(3));
+            steps.details(argument(1), argument(2), text_or_file(argument(3)));
             next += 4;
         } else if (verb == L"page") {
             steps.page(argument(1), argument(2), argument(3));

@@ -79,8 +79,9 @@ use_graphics_driver() {
 # prefix: better here than in the standard error of a test.
 use_graphics_driver null
 
-# start_screen: a virtual X display on which Wine draws every window inside one
-# desktop of 1024x768, for photograph; stop_screen: back to no screen at all.
+# start_screen [SIZE]: a virtual X display on which Wine draws every window inside
+# one desktop of SIZE (1024x768 unless given), for photograph; stop_screen: back to
+# no screen at all.
 screenshots=$root/$build/screenshots
 start_screen() {
     requests=$work/screenshot-requests
@@ -88,7 +89,8 @@ start_screen() {
     mkdir -p "$requests"
     requests_windows=$(winepath -w "$requests")
     rm -f "$work/display"
-    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    local size=${1:-1024x768}
+    Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
     local wait
@@ -97,7 +99,7 @@ start_screen() {
         sleep 0.1
     done
     export DISPLAY=:$(head -n 1 "$work/display")
-    use_graphics_driver x11 1024x768
+    use_graphics_driver x11 "$size"
 }
 stop_xvfb() {
     kill "$xvfb" 2>/dev/null || true

@@ -1,6 +1,6 @@
 // Puts the web build's files together:
 //   node assemble_web.mjs page TEMPLATE STYLE MODULE WASM CONVERTER WORKER ICON32 ICON64 OUT PAGE_SCRIPT...
-//   node assemble_web.mjs runner PROLOGUE MODULE CONVERTER RUNNER OUT
+//   node assemble_web.mjs runner PROLOGUE MODULE CONVERTER RUNNER OUT VERSION
 // The page is one file: style, script, the module's code and the icon inline, and a
 // Content-Security-Policy that allows exactly that inline style and script (by
 // their SHA-256), the compiling of the module, and a worker started from a blob:,
@@ -54,8 +54,13 @@ if (mode === "page") {
         .replace("@SCRIPT@", () => script);
     writeFileSync(out, page);
 } else if (mode === "runner") {
-    const [prologue, module, converter, runner, out] = files;
-    writeFileSync(out, [read(prologue), read(module), read(converter), read(runner)].join("\n"));
+    const [prologue, module, converter, runner, out, version] = files;
+    writeFileSync(
+        out,
+        [read(prologue), `const toolbridgeVersion = ${JSON.stringify(version)};`, read(module), read(converter), read(runner)].join(
+            "\n",
+        ),
+    );
 } else {
     throw new Error("usage: assemble_web.mjs page|runner FILES...");
 }

@@ -53,6 +53,7 @@ set(runner_parts ${web_sources}/node_prologue.mjs $<TARGET_FILE:toolbridge_node_
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.mjs
     COMMAND ${TOOLBRIDGE_NODE} ${assemble} runner ${runner_parts} ${CMAKE_CURRENT_BINARY_DIR}/toolbridge.mjs
+            ${PROJECT_VERSION}
     DEPENDS ${assemble} ${runner_parts} toolbridge_node_module
     COMMENT "Putting the node runner together: toolbridge.mjs")
 # SHA256SUMS beside them, as beside the packages, for checking a download.

@@ -525,8 +525,9 @@ void check_library_in_pieces(std::string_view bytes, const std::vector<tool_reco
 }
 
 // The report of a table that converts: a row for every record after the header, its
-// tools the accepted tools in order, a warning for every row left out that is no
-// empty pocket, and a text that sends no control character to a terminal.
+// tools the accepted tools in order, column headings only before the first tool, a
+// warning for every row left out that is neither an empty pocket nor the headings,
+// and a text that sends no control character to a terminal.
 void check_report(std::string_view bytes, std::size_t records,
                   const std::vector<tool_record>& tools) {
     const table_report report = report_table(bytes);
@@ -544,6 +545,8 @@ void check_report(std::string_view bytes, std::size_t records,
                         row.diameter == format_double(tools[tool].diam),
                     "the report's tools are the accepted tools", row.number);
             ++tool;
+        } else if (row.column_headings) {
+            require(tool == 0, "only a row before the first tool can be the column headings");
         } else if (!row.empty_pocket) {
             const bool warned =
                 std::any_of(report.warnings.begin(), report.warnings.end(),

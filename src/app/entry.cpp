@@ -1,6 +1,7 @@
 #include "app/entry.hpp"
 
 #include <exception>
+#include <string_view>
 
 #include "conversion/conversion.hpp"
 #include "conversion/length_unit.hpp"
@@ -37,6 +38,45 @@ bool is_update(const std::filesystem::path& argument) {
 int print_report(const std::string& text, bool utf8) {
     if (!print_output(text, utf8)) {
         print_error_line("cannot write the report to standard output");
+        return 1;
+    }
+    return 0;
+}
+
+bool is_help(const std::filesystem::path& argument) {
+    return is_option(argument, "--help") || is_option(argument, "-h");
+}
+
+bool is_version(const std::filesystem::path& argument) {
+    return is_option(argument, "--version");
+}
+
+constexpr std::string_view usage =
+    "usage: toolbridge [TABLE.csv]\n"
+    "           choose the table and the library in dialogs\n"
+    "       toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv\n"
+    "           convert at once, without dialogs\n"
+    "       toolbridge --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n"
+    "           update a library exported from the CAM system with the table's tools\n"
+    "       toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]\n"
+    "           print what a conversion (or an update) would do, and write nothing\n"
+    "       toolbridge --help | -h\n"
+    "           print this help\n"
+    "       toolbridge --version\n"
+    "           print the version\n"
+    "\n"
+    "TABLE.csv is the tool table a PathPilot control exports, in inches, or in millimetres\n"
+    "with --mm; LIBRARY.csv is a Fusion tool library in the same unit. Its cutting data\n"
+    "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the CAM\n"
+    "system.\n"
+    "Exit status: 0 when converted, updated or checked, 1 when the files cannot be\n"
+    "(the reason on standard error), 2 when dialog mode has no desktop.\n";
+
+// Help and the version go to standard output, whatever the display, and end with
+// status 0: asked for, they are the answer, not an error.
+int print_and_succeed(std::string_view text) {
+    if (!print_output(text, true)) {
+        print_error_line("cannot write to standard output");
         return 1;
     }
     return 0;
@@ -122,18 +162,32 @@ int run_update(const std::vector<std::filesystem::path>& arguments) {
 }  // namespace
 
 bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) {
-    return !arguments.empty() && (is_nogui(arguments.front()) || is_check(arguments.front()) ||
-                                  is_update(arguments.front()));
+    if (arguments.empty()) {
+        return false;
+    }
+    const std::filesystem::path& first = arguments.front();
+    return is_nogui(first) || is_update(first) || is_check(first) || is_help(first) ||
+           is_version(first);
 }
 
 int run_entry(const std::vector<std::filesystem::path>& arguments) {
-    if (!arguments.empty() && is_update(arguments.front())) {
+    if (arguments.empty()) {
+        return run_dialog_mode(arguments);
+    }
+    const std::filesystem::path& first = arguments.front();
+    if (is_help(first)) {
+        return print_and_succeed(usage);
+    }
+    if (is_version(first)) {
+        return print_and_succeed("toolbridge " TOOLBRIDGE_VERSION "\n");
+    }
+    if (is_update(first)) {
         return run_update(arguments);
     }
-    if (!arguments.empty() && is_check(arguments.front())) {
+    if (is_check(first)) {
         return run_check(arguments);
     }
-    if (asks_for_command_line(arguments)) {
+    if (is_nogui(first)) {
         return run_command_line(arguments);
     }
     return run_dialog_mode(arguments);

@@ -147,6 +147,10 @@ std::string_view infer_material(std::string_view description) {
 }
 
 std::string_view parse_flutes(std::string_view description) {
+    return find_flutes(description).value_or("4");
+}
+
+std::optional<std::string_view> find_flutes(std::string_view description) {
     // A run of digits can only be followed by a letter at its end, so the leftmost
     // match is the first whole run that a flute letter follows.
     std::size_t at = 0;
@@ -167,7 +171,7 @@ std::string_view parse_flutes(std::string_view description) {
         }
         at = end;
     }
-    return "4";
+    return std::nullopt;
 }
 
 double parse_loc(std::string_view description) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ tool_kind infer_tool_kind(std::string_view description);
 // count of any length stays exact ("007F" gives "7", "0F" gives "0"). The digits
 // are a view into the description (or a constant).
 std::string_view parse_flutes(std::string_view description);
+
+// The same count, or nothing when the description names none (and the 4 is a guess).
+std::optional<std::string_view> find_flutes(std::string_view description);
 
 // The first "loc:" followed at once by digits, an optional point and more digits
 // ("loc:1.25"), else 0.0.

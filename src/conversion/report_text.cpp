@@ -106,41 +106,49 @@ std::string report_as_text(const table_report& report, bool utf8) {
         return out;
     }
 
-    // A tool's row is aligned in columns; a row left out says why across the columns
-    // of what the rules read, then its description.
-    static constexpr std::array<std::string_view, 10> headings = {
-        "line",         "tool",          "type",     "material",       "flutes",
-        "flute length", "corner radius", "diameter", "overall length", "description"};
-    constexpr std::size_t reading_columns = 7;  // type .. overall length
-    std::vector<std::array<std::string, 10>> cells;
+    // A tool's row is aligned in columns, a guessed value marked; a row left out says
+    // why across the columns of what the rules read, then its description.
+    constexpr std::size_t columns = report_columns.size();
+    constexpr std::size_t first_reading = 2;             // type
+    constexpr std::size_t description_at = columns - 1;  // last
+    std::vector<std::array<std::string, columns>> cells;
     cells.reserve(report.rows.size());
-    std::array<std::size_t, 10> widths{};
-    for (std::size_t i = 0; i < headings.size(); ++i) {
-        widths[i] = headings[i].size();
+    std::array<std::size_t, columns> widths{};
+    for (std::size_t i = 0; i < columns; ++i) {
+        widths[i] = report_columns[i].size();
     }
+    bool any_guess = false;
     for (const report_row& row : report.rows) {
-        std::array<std::string, 10> line{std::to_string(row.line), shown_safely(row.number, utf8)};
+        std::array<std::string, columns> line{std::to_string(row.line),
+                                              shown_safely(row.number, utf8)};
         if (row.is_tool) {
-            line[2] = row.tool_type;
-            line[3] = row.material;
-            line[4] = shown_safely(row.flutes, utf8);
-            line[5] = row.flute_length;
+            const auto marked = [&any_guess](std::string text, bool guessed) {
+                any_guess = any_guess || guessed;
+                return guessed ? text.append(guessed_mark) : text;
+            };
+            line[2] = marked(row.tool_type, row.guessed.tool_type);
+            line[3] = marked(row.material, row.guessed.material);
+            line[4] = marked(shown_safely(row.flutes, utf8), row.guessed.flutes);
+            line[5] = marked(row.flute_length, row.guessed.flute_length);
             line[6] = row.corner_radius;
             line[7] = row.diameter;
-            line[8] = row.overall_length;
-            for (std::size_t i = 2; i < 9; ++i) {
+            line[8] = marked(row.overall_length, row.guessed.overall_length);
+            line[9] = row.max_rpm;
+            for (std::size_t i = first_reading; i < description_at; ++i) {
                 widths[i] = std::max(widths[i], width_of(line[i], utf8));
             }
+        } else if (row.column_headings) {
+            line[2] = row.left_out;
         } else {
             line[2] = "left out: " + shown_safely(row.left_out, utf8);
         }
-        line[9] = shown_safely(row.description, utf8);
+        line[description_at] = shown_safely(row.description, utf8);
         widths[0] = std::max(widths[0], line[0].size());
         widths[1] = std::max(widths[1], width_of(line[1], utf8));
         cells.push_back(std::move(line));
     }
-    std::size_t reading_width = 2 * (reading_columns - 1);
-    for (std::size_t i = 2; i < 9; ++i) {
+    std::size_t reading_width = 2 * (description_at - first_reading - 1);
+    for (std::size_t i = first_reading; i < description_at; ++i) {
         reading_width += widths[i];
     }
 
@@ -154,22 +162,22 @@ std::string report_as_text(const table_report& report, bool utf8) {
             text.append(gap, ' ');
         }
     };
-    const auto add_line = [&](const std::array<std::string, 10>& line, bool is_tool) {
+    const auto add_line = [&](const std::array<std::string, columns>& line, bool is_tool) {
         std::string text;
         pad(text, line[0], widths[0], true);
         text += "  ";
         pad(text, line[1], widths[1], false);
         text += "  ";
         if (is_tool) {
-            for (std::size_t i = 2; i < 9; ++i) {
+            for (std::size_t i = first_reading; i < description_at; ++i) {
                 pad(text, line[i], widths[i], false);
                 text += "  ";
             }
         } else {
-            pad(text, line[2], reading_width, false);
+            pad(text, line[first_reading], reading_width, false);
             text += "  ";
         }
-        text += line[9];
+        text += line[description_at];
         while (!text.empty() && text.back() == ' ') {
             text.pop_back();
         }
@@ -177,8 +185,11 @@ std::string report_as_text(const table_report& report, bool utf8) {
     };
 
     out += "\n";
-    std::array<std::string, 10> heading_line;
-    std::copy(headings.begin(), headings.end(), heading_line.begin());
+    if (any_guess) {
+        out += std::string(guessed_note) + "\n\n";
+    }
+    std::array<std::string, columns> heading_line;
+    std::copy(report_columns.begin(), report_columns.end(), heading_line.begin());
     add_line(heading_line, true);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         add_line(cells[i], report.rows[i].is_tool);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "conversion/numbers.hpp"
+#include "conversion/reading_notes.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
 
@@ -58,6 +59,22 @@ std::string unreadable(std::string_view name, std::string_view text) {
     return std::string(name) + " " + quoted(text) + " is not a number";
 }
 
+// The table's own headings line, such as the control writes under its title line:
+// its Z offset, diameter and spindle speed fields all hold words. A mistyped tool
+// has a number in at least one of them.
+bool is_column_headings(const std::vector<std::string_view>& fields) {
+    if (fields.size() != tool_row_fields) {
+        return false;
+    }
+    for (const std::size_t at : {zoff_at, diam_at, rpm_at}) {
+        const std::string_view text = field(fields, at);
+        if (text.empty() || parse_number(text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string why_left_out(const left_out_row& row) {
     const std::vector<std::string_view>& fields = row.fields;
     switch (row.reason) {
@@ -65,9 +82,8 @@ std::string why_left_out(const left_out_row& row) {
             if (fields.empty()) {
                 return "blank line";
             }
-            return "only " + std::to_string(fields.size()) +
-                   (fields.size() == 1 ? " field" : " fields") + "; a tool row has " +
-                   std::to_string(tool_row_fields);
+            return "only " + std::to_string(fields.size()) + " of a tool row's " +
+                   std::to_string(tool_row_fields) + " fields";
         case left_out_reason::diameter_not_a_number:
             return unreadable("diameter", field(fields, diam_at));
         case left_out_reason::diameter_not_above_zero:
@@ -107,8 +123,9 @@ struct report_lists {
     }
 };
 
-// The warnings about one tool, in a fixed order: the rules' findings that would
-// mislead the CAM system, and a number another tool already has.
+// The warnings about one tool, in a fixed order: a number another tool already has,
+// then what the library gets wrong, the worst first. Each says where its numbers
+// come from and what to do.
 void warn_about_tool(const report_lists& report, const report_row& row, const tool_row& tool,
                      const tool_reading& reading, length_unit unit,
                      std::unordered_map<std::string, std::size_t>& first_line_of_number) {
@@ -116,23 +133,45 @@ void warn_about_tool(const report_lists& report, const report_row& row, const to
         const auto [first, is_new] = first_line_of_number.try_emplace(row.number, row.line);
         if (!is_new) {
             report.warn(row.line, "tool number " + row.number + " is also on line " +
-                                      std::to_string(first->second));
+                                      std::to_string(first->second) + "; renumber one of them");
         }
     }
     const std::string name = tool_name(row.number);
+    if (const std::optional<std::string> misreading =
+            find_misreading(row.description, reading.tool_type)) {
+        report.warn(row.line, name + ": " + *misreading);
+    }
+    const double speed = tool.rpm.value;
+    if (speed > 0 && speed < library_spindle_speed) {
+        report.warn(row.line, name + ": the library's spindle speed " +
+                                  std::to_string(library_spindle_speed) +
+                                  " rpm is above its maximum " + row.max_rpm +
+                                  " (the table's RPM); set the speed in the CAM system "
+                                  "before cutting");
+    }
     const double diameter = tool.diam.value;
     if (reading.corner_radius > diameter / 2) {
         report.warn(row.line, name + ": corner radius " + row.corner_radius +
-                                  " is more than half the diameter " + row.diameter);
+                                  " (from the description) is more than half the diameter " +
+                                  row.diameter + "; correct the radius in the description");
     }
     if (reading.flute_length > reading.overall_length) {
-        report.warn(row.line, name + ": flute length " + row.flute_length +
-                                  " is longer than the overall length " + row.overall_length);
+        const bool no_loc = row.guessed.flute_length;
+        const bool no_z_offset = row.guessed.overall_length;
+        report.warn(
+            row.line,
+            name + ": flute length " + row.flute_length +
+                (no_loc ? " (three diameters: the description has no loc:)"
+                        : " (loc: in the description)") +
+                " is longer than the overall length " + row.overall_length +
+                (no_z_offset ? " (the flute length plus one inch: the Z offset is not above 0)"
+                             : " (the Z offset)") +
+                (no_loc ? "; add loc: to its description" : "; correct loc: or the Z offset"));
     }
     if (unit == length_unit::inches && diameter > largest_likely_inch_diameter) {
-        report.warn(row.line,
-                    name + ": diameter " + row.diameter +
-                        " is larger than any cutter in inches; is this table in millimetres?");
+        report.warn(row.line, name + ": diameter " + row.diameter +
+                                  " is larger than any cutter in inches; if the table is in "
+                                  "millimetres, convert it as millimetres");
     }
 }
 
@@ -195,6 +234,7 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
     report.unit = unit;
     const report_lists lists{report, most_listed};
     std::unordered_map<std::string, std::size_t> first_line_of_number;
+    bool seen_a_tool = false;
     inch_question asks_if_inches;
     report.tool_count = for_each_table_row(
         judged_table,
@@ -212,6 +252,9 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
             row.corner_radius = format_double(reading.corner_radius);
             row.diameter = format_double(tool.diam.value);
             row.overall_length = format_double(reading.overall_length);
+            row.max_rpm = format_double(tool.rpm.value);
+            row.guessed = find_guessed_values(tool, reading);
+            seen_a_tool = true;
             const double diameter = tool.diam.value;
             if (diameter > largest_likely_inch_diameter &&
                 diameter <= largest_common_millimetre_diameter) {
@@ -235,9 +278,17 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
             if (row.empty_pocket) {
                 ++report.empty_pockets;
                 row.left_out = "empty pocket";
+            } else if (!seen_a_tool && is_column_headings(left_out.fields)) {
+                // Its fields are headings, not a tool's number and description.
+                ++report.column_headings;
+                row.column_headings = true;
+                row.number.clear();
+                row.description.clear();
+                row.left_out = "column headings";
             } else {
                 row.left_out = why_left_out(left_out);
-                lists.warn(row.line, tool_name(row.number) + " left out: " + row.left_out);
+                lists.warn(row.line, tool_name(row.number) + " left out: " + row.left_out +
+                                         "; correct the table to convert it");
             }
             if (lists.lists_another_row()) {
                 report.rows.push_back(std::move(row));
@@ -253,9 +304,14 @@ bool table_looks_metric(const table_report& report) {
 
 std::string report_summary(const table_report& report) {
     std::string summary =
-        counted(report.tool_count, "tool to save", "tools to save", "No tools to save") + "; " +
-        counted(report.empty_pockets, "empty pocket", "empty pockets", "no empty pockets") + "; " +
-        counted(report.warning_count, "warning", "warnings", "no warnings");
+        counted(report.tool_count, "tool to save", "tools to save", "No tools to save") + "; ";
+    if (report.column_headings != 0) {
+        summary += counted(report.column_headings, "line of column headings",
+                           "lines of column headings", "") +
+                   "; ";
+    }
+    summary += counted(report.empty_pockets, "empty pocket", "empty pockets", "no empty pockets") +
+               "; " + counted(report.warning_count, "warning", "warnings", "no warnings");
     if (report.tool_count != 0) {
         summary += report.unit == length_unit::millimeters ? "; lengths in millimetres"
                                                            : "; lengths in inches";

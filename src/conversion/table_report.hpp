@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "conversion/length_unit.hpp"
+#include "conversion/reading_notes.hpp"
 
 namespace toolbridge {
 
 // One record of the table after the header, as the conversion read it: a tool as it
-// goes into the library, or a row left out and why.
+// goes into the library, the table's column headings, or a row left out and why.
+// Every front end shows a report from these alone.
 struct report_row {
     std::size_t line = 0;     // where the record starts in the table
     std::string number;       // the tool number, white space trimmed ("" when none)
@@ -24,10 +26,14 @@ struct report_row {
     std::string corner_radius;
     std::string diameter;
     std::string overall_length;
+    std::string max_rpm;     // the table's spindle speed, the library's maximum
+    guessed_values guessed;  // which of the above are defaults, not read
     // A row left out: why, in a machinist's words ("empty pocket" for a pocket that
-    // holds no tool, which is no problem).
+    // holds no tool, "column headings" for the table's own headings: both no
+    // problem).
     std::string left_out;
     bool empty_pocket = false;
+    bool column_headings = false;
 };
 
 // Something in the table that the library will not show, or that looks wrong; never
@@ -46,7 +52,8 @@ struct table_report {
     std::vector<report_warning> warnings;
     std::size_t tool_count = 0;
     std::size_t empty_pockets = 0;
-    std::size_t left_out = 0;  // empty pockets included
+    std::size_t column_headings = 0;
+    std::size_t left_out = 0;  // empty pockets and column headings included
     std::size_t warning_count = 0;
     std::size_t rows_not_listed = 0;
     std::size_t warnings_not_listed = 0;
@@ -66,8 +73,9 @@ inline constexpr std::size_t list_everything = static_cast<std::size_t>(-1);
 table_report report_table(std::string_view judged_table, std::size_t most_listed = list_everything,
                           length_unit unit = length_unit::inches);
 
-// "12 tools to save; 31 empty pockets; 2 warnings; lengths in inches" ("1 tool",
-// "No tools", "no warnings"; the unit where there are tools, whose lengths it lists).
+// "12 tools to save; 1 line of column headings; 31 empty pockets; 2 warnings; lengths
+// in inches" ("1 tool", "No tools", "no warnings"; the headings only where there are
+// some; the unit where there are tools, whose lengths it lists).
 std::string report_summary(const table_report& report);
 
 // Whether most of the table's tools read as millimetres: more than half of them have

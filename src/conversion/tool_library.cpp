@@ -20,9 +20,9 @@ namespace {
 // The default cutting data written for every tool. The ramp and plunge feeds are
 // 40/3 inches a minute rounded to six digits because that is what CAM users expect
 // to see in the library, not 13.333333333333334.
-constexpr int spindle_speed = 5000;  // rpm, whatever the unit
+constexpr int spindle_speed = library_spindle_speed;  // rpm, whatever the unit
 constexpr int ramp_angle = 2;
-constexpr int drill_tip_angle = 118;
+constexpr int drill_tip_angle = library_drill_tip_angle;
 constexpr int library_version = 36;
 
 // What depends on the library's unit: the same physical cutting data in each unit,

@@ -13,6 +13,11 @@ namespace toolbridge {
 // The number of columns of a tool library file.
 inline constexpr int library_column_count = 173;
 
+// Two of the fixed cutting data that every tool gets, whatever its table says: the
+// report warns where they do not suit the tool.
+inline constexpr int library_spindle_speed = 5000;   // rpm
+inline constexpr int library_drill_tip_angle = 118;  // degrees, for drills
+
 // Appends the header record, CR LF included.
 void append_library_header(std::string& out);
 

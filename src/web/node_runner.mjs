@@ -1,8 +1,8 @@
 // toolbridge under node: `node toolbridge.mjs --nogui TABLE LIBRARY` converts, and
 // `--update TABLE LIBRARY [OUTPUT]` updates a library, as the native program does, with
-// the same bytes, messages and exit status. The module
-// and the conversion call (createToolbridgeModule, makeConverter) come before this
-// in the same file.
+// the same bytes, messages and exit status; `--check`, `--help` and `--version` as it
+// has them. The module and the conversion call (createToolbridgeModule,
+// makeConverter) come before this in the same file.
 import * as fs from "node:fs";
 import * as path from "node:path";
 
@@ -271,8 +271,33 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
     });
 }
 
+const usage =
+    "usage: node toolbridge.mjs --nogui [--mm] TABLE.csv LIBRARY.csv\n" +
+    "           convert at once\n" +
+    "       node toolbridge.mjs --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n" +
+    "           update a library exported from the CAM system with the table's tools\n" +
+    "       node toolbridge.mjs --check [--mm] TABLE.csv [LIBRARY.csv]\n" +
+    "           print what a conversion (or an update) would do, and write nothing\n" +
+    "       node toolbridge.mjs --help | -h\n" +
+    "           print this help\n" +
+    "       node toolbridge.mjs --version\n" +
+    "           print the version\n" +
+    "\n" +
+    "TABLE.csv is the tool table a PathPilot control exports, in inches, or in millimetres\n" +
+    "with --mm; LIBRARY.csv is a Fusion tool library in the same unit. Its cutting data\n" +
+    "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the CAM\n" +
+    "system.\n" +
+    "Exit status: 0 when converted, updated or checked, 1 when the files cannot be (the\n" +
+    "reason on standard error), 2 for anything else: the dialogs are the page's,\n" +
+    "toolbridge.html.\n";
+
 const args = process.argv.slice(2);
-if (args[0] === "--check") {
+if (args[0] === "--help" || args[0] === "-h") {
+    writeAll(1, Buffer.from(usage));
+} else if (args[0] === "--version") {
+    // toolbridgeVersion is put in front of this script when the runner is assembled.
+    writeAll(1, Buffer.from(`toolbridge ${toolbridgeVersion}\n`));
+} else if (args[0] === "--check") {
     process.exitCode = runCheck(await createToolbridgeModule(), args);
 } else if (args[0] === "--update") {
     process.exitCode = runUpdate(makeUpdater(await createToolbridgeModule()), args);

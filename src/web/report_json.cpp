@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
+
+#include "conversion/report_text.hpp"
 
 namespace toolbridge {
 
@@ -40,13 +43,42 @@ void append_member(std::string& out, std::string_view name, std::size_t number) 
     out += std::to_string(number);
 }
 
+void append_member(std::string& out, std::string_view name, bool yes) {
+    out += ",\"";
+    out += name;
+    out += yes ? "\":true" : "\":false";
+}
+
+// The keys of the values the library guessed: ["type","flutes"].
+void append_guessed(std::string& out, const guessed_values& guessed) {
+    const std::pair<bool, std::string_view> keys[] = {
+        {guessed.tool_type, "type"},
+        {guessed.material, "material"},
+        {guessed.flutes, "flutes"},
+        {guessed.flute_length, "fluteLength"},
+        {guessed.overall_length, "overallLength"},
+    };
+    out += ",\"guessed\":[";
+    bool first = true;
+    for (const auto& [is_guessed, key] : keys) {
+        if (is_guessed) {
+            out += first ? "" : ",";
+            append_json_string(out, key);
+            first = false;
+        }
+    }
+    out.push_back(']');
+}
+
 }  // namespace
 
 std::string report_as_json(const table_report& report) {
     std::string out = "{\"summary\":";
     append_json_string(out, report_summary(report));
+    append_member(out, "guessedNote", guessed_note);
     append_member(out, "toolCount", report.tool_count);
     append_member(out, "emptyPockets", report.empty_pockets);
+    append_member(out, "columnHeadings", report.column_headings);
     append_member(out, "leftOut", report.left_out);
     append_member(out, "warningCount", report.warning_count);
     append_member(out, "warningsNotListed", report.warnings_not_listed);
@@ -74,9 +106,12 @@ std::string report_as_json(const table_report& report) {
             append_member(out, "cornerRadius", row.corner_radius);
             append_member(out, "diameter", row.diameter);
             append_member(out, "overallLength", row.overall_length);
+            append_member(out, "maxRpm", row.max_rpm);
+            append_guessed(out, row.guessed);
         } else {
             append_member(out, "leftOut", row.left_out);
-            out += row.empty_pocket ? ",\"emptyPocket\":true" : ",\"emptyPocket\":false";
+            append_member(out, "emptyPocket", row.empty_pocket);
+            append_member(out, "columnHeadings", row.column_headings);
         }
         out.push_back('}');
     }

@@ -45,10 +45,11 @@ TEST(TableReport, TheFixtureGivesItsExpectedReportWhole) {
     const fs::path fixture = source_dir / "tests/fixtures/report";
     const table_report report = report_table(read_file(fixture / "table.csv"));
     EXPECT_EQ(report_as_text(report, true), read_file(fixture / "expected-report.txt"));
-    EXPECT_EQ(report.tool_count, 6u);
+    EXPECT_EQ(report.tool_count, 10u);
     EXPECT_EQ(report.empty_pockets, 3u);
-    EXPECT_EQ(report.left_out, 9u);
-    EXPECT_EQ(report.rows.size(), 15u);
+    EXPECT_EQ(report.column_headings, 1u);
+    EXPECT_EQ(report.left_out, 10u);
+    EXPECT_EQ(report.rows.size(), 20u);
 }
 
 TEST(TableReport, WarnsAboutRowsThatLookLikeToolsButNotAboutEmptyPockets) {
@@ -65,9 +66,12 @@ TEST(TableReport, WarnsAboutRowsThatLookLikeToolsButNotAboutEmptyPockets) {
                           "9,,3.5,0.5\n"
                           "10,,3.5,abc,0,0,0\n"),
               (std::vector<std::string>{
-                  "warning: line 2: tool (no number) left out: no diameter",
-                  "warning: line 3: tool 9 left out: only 4 fields; a tool row has 7",
-                  "warning: line 4: tool 10 left out: diameter \"abc\" is not a number"}));
+                  "warning: line 2: tool (no number) left out: no diameter; correct the table to "
+                  "convert it",
+                  "warning: line 3: tool 9 left out: only 4 of a tool row's 7 fields; correct the "
+                  "table to convert it",
+                  "warning: line 4: tool 10 left out: diameter \"abc\" is not a number; correct "
+                  "the table to convert it"}));
 }
 
 TEST(TableReport, NamesTheFirstLineOfAToolNumberOnEveryLaterOne) {
@@ -79,14 +83,16 @@ TEST(TableReport, NamesTheFirstLineOfAToolNumberOnEveryLaterOne) {
                           ",e,3,0.5,0,0,0\n"
                           ",f,3,0.5,0,0,0\n"),
               (std::vector<std::string>{
-                  "warning: line 4: tool number 5 is also on line 2",
-                  "warning: line 5: tool number 5 is also on line 2",
-                  "warning: line 6: tool 5 left out: diameter 0 is not above zero"}));
+                  "warning: line 4: tool number 5 is also on line 2; renumber one of them",
+                  "warning: line 5: tool number 5 is also on line 2; renumber one of them",
+                  "warning: line 6: tool 5 left out: diameter 0 is not above zero; correct the "
+                  "table to convert it"}));
 }
 
 TEST(TableReport, WarnsAboutWhatWouldMisleadTheCamSystem) {
     // A ball end mill's corner radius is half its diameter, never more; a Z offset of
-    // 0 makes the overall length the flute length plus one, never shorter.
+    // 0 makes the overall length the flute length plus one, never shorter. Each
+    // warning says where its numbers come from and what to do.
     EXPECT_EQ(warnings_of("1,1/2 BALL .300R,3,0.5,0,0,0\n"
                           "2,1/2 .250R,3,0.5,0,0,0\n"
                           "3,1/2 .251R,3,0.5,0,0,0\n"
@@ -97,16 +103,151 @@ TEST(TableReport, WarnsAboutWhatWouldMisleadTheCamSystem) {
                           "8,face mill loc:0.5,3,4.001,0,0,0\n"
                           "9,1in end mill,2.5,1,0,0,0\n"),
               (std::vector<std::string>{
-                  "warning: line 4: tool 3: corner radius 0.251 is more than half the diameter "
-                  "0.5",
-                  "warning: line 7: tool 6: flute length 3.01 is longer than the overall length "
-                  "3.0",
+                  "warning: line 4: tool 3: corner radius 0.251 (from the description) is more "
+                  "than half the diameter 0.5; correct the radius in the description",
+                  "warning: line 7: tool 6: flute length 3.01 (loc: in the description) is longer "
+                  "than the overall length 3.0 (the Z offset); correct loc: or the Z offset",
                   "warning: line 9: tool 8: diameter 4.001 is larger than any cutter in inches; "
-                  "is this table in millimetres?",
-                  // Without a loc: tag the flute length is three diameters, and can be
-                  // longer than the tool.
-                  "warning: line 10: tool 9: flute length 3.0 is longer than the overall "
-                  "length 2.5"}));
+                  "if the table is in millimetres, convert it as millimetres",
+                  "warning: line 10: tool 9: flute length 3.0 (three diameters: the description "
+                  "has no loc:) is longer than the overall length 2.5 (the Z offset); add loc: to "
+                  "its description"}));
+}
+
+TEST(TableReport, WarnsWhereTheLibrarysSpeedIsAboveTheToolsMaximum) {
+    // 0 is a table's "no limit"; the limit is the library's 5000 itself, or above.
+    EXPECT_EQ(warnings_of("1,fly cutter,3,0.5,0,0,1500\n"
+                          "2,a,3,0.5,0,0,4999.5\n"
+                          "3,b,3,0.5,0,0,5000\n"
+                          "4,c,3,0.5,0,0,0\n"
+                          "5,d,3,0.5,0,0,-100\n"
+                          "6,e,3,0.5,0,0,nan\n"
+                          "7,f,3,0.5,0,0,12000\n"),
+              (std::vector<std::string>{
+                  "warning: line 2: tool 1: the library's spindle speed 5000 rpm is above its "
+                  "maximum 1500.0 (the table's RPM); set the speed in the CAM system before "
+                  "cutting",
+                  "warning: line 3: tool 2: the library's spindle speed 5000 rpm is above its "
+                  "maximum 4999.5 (the table's RPM); set the speed in the CAM system before "
+                  "cutting"}));
+}
+
+TEST(TableReport, WarnsWhereTheRulesSurelyReadAnotherKindOfTool) {
+    struct misreading_case {
+        const char* description;
+        const char* warning;  // "" for none
+    };
+    const std::vector<misreading_case> cases = {
+        {"PROBE",
+         "the library makes this probe a flat end mill with cutting feeds; remove it "
+         "from the library or make it a probe in the CAM system"},
+        {"Renishaw touch probe 6mm ball",
+         "the library makes this probe a ball end mill with cutting feeds; remove it from the "
+         "library or make it a probe in the CAM system"},
+        {"EDGE FINDER .200",
+         "the library makes this edge finder a flat end mill with cutting "
+         "feeds; remove it from the library"},
+        {"Spot Drill 90",
+         "the library makes this spot drill a drill with a 118-degree tip (from \"drill\" in "
+         "\"spot drill\"); set its type and tip angle in the CAM system"},
+        {"1/4 TAPERED END MILL",
+         "the library makes this tapered cutter a tap (from \"tap\" in "
+         "\"taper\"); set its type in the CAM system"},
+        // Read right, or not surely wrong: no warning.
+        {"#3 CENTER DRILL", ""},         // a spot drill
+        {"1/2 NPT TAPER PIPE TAP", ""},  // a tap, said outside "taper" too
+        {"1/2 TAPER BALL", ""},          // a ball end mill
+        {"#7 DRILL (1/4-20 TAP)", ""},
+        {"SPOT DRILL / DRILL", ""},  // which one is meant is unsure
+        {"SURFACING 2IN", ""},       // no "face" in it: a flat end mill, marked as guessed
+        {"2IN FACE MILL", ""},
+    };
+    for (const misreading_case& c : cases) {
+        const std::vector<std::string> warnings =
+            warnings_of(std::string("7,") + c.description + ",3,0.5,0,0,0\n");
+        if (*c.warning == '\0') {
+            EXPECT_EQ(warnings, std::vector<std::string>{}) << c.description;
+        } else {
+            EXPECT_EQ(warnings, std::vector<std::string>{"warning: line 2: tool 7: " +
+                                                         std::string(c.warning)})
+                << c.description;
+        }
+    }
+}
+
+// The control writes a title line and then its column headings: the first is the
+// header, the second is no tool and no fault.
+TEST(TableReport, TakesTheColumnHeadingsBeforeTheFirstToolForWhatTheyAre) {
+    const std::string title = "Mill Tool Table,12/14/2026 - v1,This must be the first row\n";
+    const std::string headings =
+        "Tool number,Description,Z offset,Diameter,Z offset wear,Diameter wear,Max RPM\n";
+    const std::string tool = "1,1/8 2FL CARBIDE loc:0.375,1.0,0.125,0,0,0\n";
+
+    const table_report real = report_table(title + headings + tool + "2,,0,0,0,0,0\n");
+    EXPECT_EQ(real.warnings.size(), 0u);
+    EXPECT_EQ(real.tool_count, 1u);
+    EXPECT_EQ(real.column_headings, 1u);
+    EXPECT_EQ(real.empty_pockets, 1u);
+    ASSERT_EQ(real.rows.size(), 3u);
+    EXPECT_TRUE(real.rows[0].column_headings);
+    EXPECT_EQ(real.rows[0].line, 2u);
+    EXPECT_EQ(real.rows[0].left_out, "column headings");
+    EXPECT_EQ(report_summary(real),
+              "1 tool to save; 1 line of column headings; 1 empty pocket; no warnings; lengths in "
+              "inches");
+
+    // After a tool, or with a number in any of the three fields, a row is judged as
+    // a tool row: a mistyped tool still warns.
+    const table_report after_a_tool = report_table(title + tool + headings);
+    EXPECT_EQ(after_a_tool.column_headings, 0u);
+    EXPECT_EQ(after_a_tool.warning_count, 1u);
+    EXPECT_EQ(warnings_of(headings + "2,1/4 END MILL,2.5,.25O,0,0,0\n"
+                                     "3,1/4 END MILL,2.5,0.25,0,0,fast\n"),
+              (std::vector<std::string>{
+                  "warning: line 3: tool 2 left out: diameter \".25O\" is not a number; correct "
+                  "the table to convert it",
+                  "warning: line 4: tool 3 left out: spindle speed \"fast\" is not a number; "
+                  "correct the table to convert it"}));
+    for (const char* mistyped : {"4,1/2 END MILL,3.5,half,0,0,fast\n",
+                                 "4,1/2 END MILL,Z,half,0,0,0\n", "4,1/2 END MILL,,x,0,0,y\n"}) {
+        const table_report report = report_table(header + mistyped);
+        EXPECT_EQ(report.column_headings, 0u) << mistyped;
+        EXPECT_EQ(report.warning_count, 1u) << mistyped;
+    }
+}
+
+// What the library gets from a default is marked, on every front end the same way,
+// from the report's rows.
+TEST(TableReport, MarksTheValuesTheLibraryGuessed) {
+    const table_report report = report_table(header +
+                                             "1,1/2 4FL CARBIDE END MILL loc:1.25,3.5,0.5,0,0,0\n"
+                                             "2,THREAD MILL,0,0.25,0,0,0\n"
+                                             "3,1/4 2FL HSS BALL,2.5,0.25,0,0,0\n"
+                                             "4,3/8 3FL EM loc:1,2.5,0.375,0,0,0\n"
+                                             "5,SYSTEM 3FL loc:1,2.5,0.375,0,0,0\n");
+    ASSERT_EQ(report.rows.size(), 5u);
+    const auto guessed = [](const report_row& row) {
+        const guessed_values& g = row.guessed;
+        return std::vector<bool>{g.tool_type, g.material, g.flutes, g.flute_length,
+                                 g.overall_length};
+    };
+    EXPECT_EQ(guessed(report.rows[0]), (std::vector<bool>{false, false, false, false, false}));
+    EXPECT_EQ(guessed(report.rows[1]), (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_EQ(guessed(report.rows[2]), (std::vector<bool>{false, false, false, true, false}));
+    // "EM" names an end mill where it stands as a word, not inside one.
+    EXPECT_EQ(guessed(report.rows[3]), (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(guessed(report.rows[4]), (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(report.rows[1].max_rpm, "0.0");
+    const std::string text = report_as_text(report, true);
+    EXPECT_NE(text.find(guessed_note), std::string::npos) << text;
+    EXPECT_NE(text.find("   3  2     flat end mill*  hss*      4*      0.75*         0.0"),
+              std::string::npos)
+        << text;
+    // Without a guess, no note.
+    EXPECT_EQ(
+        report_as_text(report_table(header + "1,1/2 4FL HSS END MILL loc:1,3,0.5,0,0,0\n"), true)
+            .find(guessed_note),
+        std::string::npos);
 }
 
 TEST(TableReport, SummaryCountsInPlainWords) {
@@ -135,19 +276,23 @@ TEST(TableReport, AsksAboutTheUnitWhenTheDiametersDoNotFitIt) {
     const std::string inch_tools = "1,a,3,x,0,0,0\n2,b,3,0.5,0,0,0\n2,c,0,0.75,0,0,0\n";
     EXPECT_EQ(warnings_in(inch_tools, length_unit::inches, list_everything),
               (std::vector<std::string>{
-                  "warning: line 2: tool 1 left out: diameter \"x\" is not a number",
-                  "warning: line 4: tool number 2 is also on line 3", "2 counted"}));
+                  "warning: line 2: tool 1 left out: diameter \"x\" is not a number; correct the "
+                  "table to convert it",
+                  "warning: line 4: tool number 2 is also on line 3; renumber one of them",
+                  "2 counted"}));
     EXPECT_EQ(warnings_in(inch_tools, length_unit::millimeters, list_everything),
               (std::vector<std::string>{
-                  "warning: line 2: tool 1 left out: diameter \"x\" is not a number",
+                  "warning: line 2: tool 1 left out: diameter \"x\" is not a number; correct the "
+                  "table to convert it",
                   "warning: line 3: tool 2: every diameter is under 1, the largest 0.75, smaller "
                   "than nearly any cutter in millimetres; is this table in inches?",
-                  "warning: line 4: tool number 2 is also on line 3", "3 counted"}));
+                  "warning: line 4: tool number 2 is also on line 3; renumber one of them",
+                  "3 counted"}));
     // Listed only as far as the list goes, and always counted.
-    EXPECT_EQ(
-        warnings_in(inch_tools, length_unit::millimeters, 1),
-        (std::vector<std::string>{
-            "warning: line 2: tool 1 left out: diameter \"x\" is not a number", "3 counted"}));
+    EXPECT_EQ(warnings_in(inch_tools, length_unit::millimeters, 1),
+              (std::vector<std::string>{"warning: line 2: tool 1 left out: diameter \"x\" is not a "
+                                        "number; correct the table to convert it",
+                                        "3 counted"}));
     EXPECT_EQ(warnings_in(inch_tools, length_unit::millimeters, 0),
               (std::vector<std::string>{"3 counted"}));
     // One tool of 1 mm or more, and the table may well be in millimetres.
@@ -174,13 +319,16 @@ TEST(TableReport, ListsAtMostWhatItIsAskedToAndCountsTheRest) {
     EXPECT_EQ(report_as_text(report, true),
               "2 tools to save; 1 empty pocket; 2 warnings; lengths in inches\n"
               "\n"
-              "warning: line 3: tool 2 left out: diameter \"x\" is not a number\n"
+              "warning: line 3: tool 2 left out: diameter \"x\" is not a number; correct the "
+              "table to convert it\n"
               "and 1 more warnings\n"
               "\n"
-              "line  tool  type           material  flutes  flute length  corner radius  "
-              "diameter  overall length  description\n"
-              "   2  1     flat end mill  hss       4       1.5           0.0            0.5   "
-              "    3.0             a\n"
+              "* guessed: the table does not say; check it in the CAM system\n"
+              "\n"
+              "line  tool  type            material  flutes  flute length  corner radius  "
+              "diameter  overall length  max rpm  description\n"
+              "   2  1     flat end mill*  hss*      4*      1.5*          0.0            0.5    "
+              "   3.0             0.0      a\n"
               "and 3 more rows\n");
     EXPECT_EQ(report_table(table, 0).rows.size(), 0u);
     EXPECT_EQ(report_summary(report_table(table, 0)), report_summary(report_table(table)));

@@ -275,7 +275,8 @@ TEST_F(dialog_flow, warnings_follow_the_count_and_the_report_is_in_the_details) 
         "warning Success|Converted 1 tools to " + desktop.save_answer.string() + "\n";
     for (int line = 3; line <= 12; ++line) {
         expected += "\nwarning: line " + std::to_string(line) + ": tool " +
-                    std::to_string(line - 1) + " left out: diameter \"0.5O\" is not a number";
+                    std::to_string(line - 1) +
+                    " left out: diameter \"0.5O\" is not a number; correct the table to convert it";
     }
     expected += "\nand 2 more";
     EXPECT_EQ(desktop.messages, std::vector<std::string>{expected});
@@ -473,9 +474,9 @@ TEST_F(dialog_flow, a_metric_table_is_asked_about_and_converted_in_the_unit_chos
         EXPECT_EQ(desktop.dialogs.size(), 2u);
         EXPECT_EQ(read_file(desktop.save_answer), each.library);
         ASSERT_EQ(desktop.messages.size(), 1u);
-        // In inches, every diameter is warned about, under the warning icon.
-        const std::string kind = each.pressed == unit_answer::inches ? "warning" : "information";
-        EXPECT_TRUE(desktop.messages[0].starts_with(kind + " Success|Converted 6 tools to "))
+        // Under the warning icon either way: in inches every diameter is warned about,
+        // and in millimetres the face mill's maximum of 3500 rpm.
+        EXPECT_TRUE(desktop.messages[0].starts_with("warning Success|Converted 6 tools to "))
             << desktop.messages[0];
     }
 }

@@ -335,11 +335,22 @@ TEST_F(qt_dialogs, the_success_box_warns_and_shows_the_report_in_a_window_of_its
     write("table.csv", read_file(fixture / "table.csv"));
     const std::string report = read_file(fixture / "expected-report.txt");
     const std::string library = (folder / "table-library.csv").string();
-    // The warnings are the report's lines that start with "warning:".
+    // The warnings are the report's lines that start with "warning:": the first ten in
+    // the box, then how many more.
     std::string warnings;
+    int listed = 0;
+    int more = 0;
     for (std::size_t at = report.find("\nwarning: "); at != std::string::npos;
          at = report.find("\nwarning: ", at + 1)) {
-        warnings += report.substr(at, report.find('\n', at + 1) - at);
+        if (listed < 10) {
+            warnings += report.substr(at, report.find('\n', at + 1) - at);
+            ++listed;
+        } else {
+            ++more;
+        }
+    }
+    if (more != 0) {
+        warnings += "\nand " + std::to_string(more) + " more";
     }
     const auto details_button = [](QMessageBox* box) -> QAbstractButton* {
         for (QAbstractButton* button : box->buttons()) {
@@ -359,7 +370,7 @@ TEST_F(qt_dialogs, the_success_box_warns_and_shows_the_report_in_a_window_of_its
              EXPECT_EQ(box->icon(), QMessageBox::Warning);
              EXPECT_EQ(box->textFormat(), Qt::PlainText);
              EXPECT_EQ(box->text().toStdString(),
-                       "Converted 6 tools to " + library + "\n" + warnings);
+                       "Converted 10 tools to " + library + "\n" + warnings);
              EXPECT_EQ(box->detailedText(), QString());
              EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
              screenshot(box, "9-success-with-warnings.png");
@@ -431,7 +442,12 @@ TEST_F(qt_dialogs, a_table_in_millimetres_is_asked_about_before_the_save_dialog)
                         {"&Millimetres", "&Inches", "Cancel"}, "&Millimetres", "&Millimetres",
                         "11-millimetre-question.png"),
         choose_file(save_title, QFileDialog::AcceptSave, folder, "metric"),
-        answer_box("Success", QMessageBox::Information, text_is("Converted 6 tools to " + library),
+        // Its face mill's table says 3500 rpm at most, below the library's 5000.
+        answer_box("Success", QMessageBox::Warning,
+                   text_is("Converted 6 tools to " + library +
+                           "\n\nwarning: line 6: tool 5: the library's spindle speed 5000 rpm is "
+                           "above its maximum 3500.0 (the table's RPM); set the speed in the CAM "
+                           "system before cutting"),
                    QMessageBox::Ok),
     });
     run_with_user(script);

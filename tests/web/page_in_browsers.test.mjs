@@ -155,9 +155,10 @@ function native_message(table) {
     return result.stderr.replace(/\r?\n$/, '');
 }
 
-// The native program's --check text of a table: its summary, its warnings, and its
-// rows as the page's report table shows them (line, tool, description, then either
-// the reason it was left out or what was read).
+// The native program's --check text of a table: its summary, its warnings, the note
+// on guessed values, and its rows cell by cell as the page's report table shows them,
+// in the same order (line, tool, then either why it was left out or what was read,
+// then the description).
 function native_report(table) {
     const result = spawnSync(native_program, ['--check', path.basename(table)], {cwd: path.dirname(table), encoding: 'utf8'});
     assert.equal(result.status, 0, result.stderr);
@@ -165,16 +166,21 @@ function native_report(table) {
     const header_at = lines.findIndex((text) => text.startsWith('line '));
     const header = lines[header_at];
     const start = (name) => header.indexOf(name);
-    const columns = ['tool', 'type', 'material', 'flutes', 'flute length', 'corner radius', 'diameter', 'overall length', 'description'];
+    const columns = ['tool', 'type', 'material', 'flutes', 'flute length', 'corner radius', 'diameter', 'overall length', 'max rpm', 'description'];
     const rows = lines.slice(header_at + 1).filter((text) => text.trim() !== '').map((text) => {
         const cell = (i) => text.slice(start(columns[i]), i + 1 < columns.length ? start(columns[i + 1]) : undefined).trim();
-        const row = [text.slice(0, start('tool')).trim(), cell(0), text.slice(start('description')).trim()];
+        const row = [text.slice(0, start('tool')).trim(), cell(0)];
+        const description = text.slice(start('description')).trim();
         const rest = text.slice(start('type'), start('description')).trim();
-        if (rest.startsWith('left out: ')) return [...row, rest];
-        // The page's order: diameter and overall length first, what matters most.
-        return [...row, cell(6), cell(7), cell(1), cell(2), cell(3), cell(4), cell(5)];
+        if (rest.startsWith('left out: ') || rest === 'column headings') return [...row, rest, description];
+        return [...row, ...columns.slice(1, -1).map((_, i) => cell(i + 1)), description];
     });
-    return {summary: lines[0], warnings: lines.filter((text) => text.startsWith('warning: ')), rows};
+    return {
+        summary: lines[0],
+        warnings: lines.filter((text) => text.startsWith('warning: ')),
+        guessed_note: lines.find((text) => text.startsWith('* ')),
+        rows,
+    };
 }
 
 // The page's line for a converted table: its name and the report's summary.
@@ -1032,21 +1038,29 @@ for (const engine_name of engines) {
             );
             const table = await engine.run(() => {
                 const element = document.querySelector('#report-details table');
+                // What a cell shows; a guessed value's word for screen readers apart.
+                const shown = (cell) =>
+                    Array.from(cell.childNodes, (node) => (node.classList?.contains('visually-hidden') ? '' : node.textContent)).join('');
                 return {
                     open: document.getElementById('report-details').open,
-                    caption: element.caption.textContent,
+                    caption: document.getElementById(element.getAttribute('aria-labelledby')).textContent,
+                    guessed_note: document.querySelector('#report-details .guessed-note')?.textContent,
                     headings: Array.from(element.tHead.rows[0].cells, (cell) => `${cell.scope}:${cell.textContent}`),
-                    rows: Array.from(element.tBodies[0].rows, (row) => Array.from(row.cells, (cell) => cell.textContent)),
+                    rows: Array.from(element.tBodies[0].rows, (row) => Array.from(row.cells, shown)),
+                    guessed_said: Array.from(element.querySelectorAll('td'))
+                        .filter((cell) => shown(cell).endsWith('*'))
+                        .every((cell) => cell.querySelector('.visually-hidden')?.textContent === ' guessed'),
                 };
             });
             assert.equal(table.open, true);
             assert.equal(table.caption, 'Every row of table.csv after the header, in table order, by line number');
-            assert.deepEqual(table.headings.slice(0, 2), ['col:Line', 'col:Tool']);
+            assert.deepEqual(table.headings, [
+                'col:Line', 'col:Tool', 'col:Type', 'col:Material', 'col:Flutes', 'col:Flute length',
+                'col:Corner radius', 'col:Diameter', 'col:Overall length', 'col:Max RPM', 'col:Description',
+            ]);
             assert.deepEqual(table.rows, expected.rows);
-            await engine.set_viewport({width: 1100, height: 760, deviceScaleFactor: 1});
-            await engine.run(() => document.getElementById('report-warnings-heading').scrollIntoView());
-            await screenshot('10-page-report.png');
-            await engine.set_viewport(null);
+            assert.equal(table.guessed_note, expected.guessed_note);
+            assert.ok(table.guessed_said, 'every guessed value is said to be guessed, not only marked');
         });
 
         it('passes every axe-core rule, AAA included, in each state', async () => {
@@ -1104,6 +1118,73 @@ for (const engine_name of engines) {
                             place.top >= 0 && place.top < place.height - 20,
                             `at ${size.width}x${size.height}, ${path.basename(table)}: the outcome is at ${JSON.stringify(place)}`,
                         );
+                    }
+                }
+            } finally {
+                await engine.set_viewport(null);
+            }
+        });
+
+        it('shows every column of the report, or a visible way to it, at 1280x800 and at 200% zoom', async (context) => {
+            if (!engine.set_viewport) return context.skip('the driver cannot size the page exactly');
+            const windows = [
+                {width: 1280, height: 800, deviceScaleFactor: 1, all_in_view: true},
+                {width: 640, height: 400, deviceScaleFactor: 2, all_in_view: false}, // 1280x800 at 200%
+            ];
+            try {
+                for (const size of windows) {
+                    await engine.set_viewport(size);
+                    await choose(sample_table, {picker: {handle_name: 'wide.csv'}});
+                    await engine.run(() => (document.getElementById('report-details').open = true));
+                    await wait_until(engine, 'the report shows its rows', () =>
+                        document.querySelector('#report-details tbody')?.rows.length > 0,
+                    );
+                    await engine.run(() => document.querySelector('#report-details .table-scroller').scrollIntoView());
+                    await new Promise((resolve) => setTimeout(resolve, 300));
+                    const where = `at ${size.width}x${size.height}x${size.deviceScaleFactor}`;
+                    const seen = await engine.run(() => {
+                        const box = document.querySelector('#report-details .table-scroller');
+                        const frame = box.getBoundingClientRect();
+                        const caption = document.getElementById('report-caption');
+                        const captionBox = caption.getBoundingClientRect();
+                        const hint = document.querySelector('#report-details .sideways');
+                        const headings = () =>
+                            Array.from(box.querySelectorAll('thead th'), (cell) => {
+                                const place = cell.getBoundingClientRect();
+                                return {text: cell.textContent, inside: place.left >= frame.left - 1 && place.right <= frame.right + 1};
+                            });
+                        const before = headings();
+                        box.scrollLeft = box.scrollWidth;
+                        const after = headings();
+                        box.scrollLeft = 0;
+                        return {
+                            page_wider: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+                            scrolls: box.scrollWidth > box.clientWidth,
+                            box: {top: frame.top, bottom: frame.bottom, left: frame.left, right: frame.right},
+                            window: {width: innerWidth, height: innerHeight},
+                            caption_whole: caption.scrollWidth <= caption.clientWidth && captionBox.left >= 0 && captionBox.right <= innerWidth,
+                            hint_shown: !hint.hidden && hint.getBoundingClientRect().height > 0,
+                            before,
+                            after,
+                        };
+                    });
+                    assert.ok(!seen.page_wider, `${where}: the page itself scrolls sideways`);
+                    assert.ok(seen.caption_whole, `${where}: the caption is cut off`);
+                    assert.ok(seen.box.left >= 0 && seen.box.right <= seen.window.width, `${where}: the box is ${JSON.stringify(seen.box)}`);
+                    // The whole box, and so its sideways scroll bar, fits in the window.
+                    assert.ok(seen.box.bottom - seen.box.top <= seen.window.height, `${where}: the box is taller than the window`);
+                    if (size.all_in_view) {
+                        assert.ok(!seen.scrolls, `${where}: the table should fit without scrolling`);
+                        assert.deepEqual(seen.before.filter((cell) => !cell.inside), [], `${where}: columns out of view`);
+                    } else {
+                        assert.ok(seen.scrolls && seen.hint_shown, `${where}: a table wider than its box says so`);
+                        // Every column is in view at one end of the scroll or the other.
+                        const reached = seen.before.map((cell, i) => cell.inside || seen.after[i].inside);
+                        assert.ok(reached.every(Boolean), `${where}: ${JSON.stringify({before: seen.before, after: seen.after})}`);
+                    }
+                    if (size.all_in_view) {
+                        await engine.run(() => document.getElementById('report-warnings-heading').scrollIntoView());
+                        await screenshot('10-page-report.png');
                     }
                 }
             } finally {

@@ -13,6 +13,10 @@ failures=0
 
 bash "$here/end_to_end/run_cases.sh" "$here/end_to_end/cases" node "$runner" || failures=$((failures + 1))
 bash "$here/end_to_end/run_cases.sh" "$here/end_to_end/utf8_cases" node "$runner" || failures=$((failures + 1))
+# --help, -h and --version as the native program has them, with the native version.
+native_version=$("$native" --version)
+bash "$here/end_to_end/help_and_version.sh" "${native_version#toolbridge }" node "$runner" ||
+    failures=$((failures + 1))
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -59,8 +63,8 @@ for signal in ignored default; do
     fi
 done
 
-# Without --nogui there are no dialogs to show: a message and status 2, as dialog
-# mode without a desktop.
+# Without --nogui or --check there are no dialogs to show: a message and status 2, as
+# dialog mode without a desktop.
 node "$runner" >"$work/out" 2>"$work/err"
 status=$?
 if ((status == 2)) && [[ ! -s "$work/out" ]] && grep -q "toolbridge.html" "$work/err"; then

@@ -141,6 +141,25 @@ console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --nog
 check "toolbridge.exe --nogui started without standard error prints its message in the console and exits 1" \
     eval 'grep -qF "Error during conversion: cannot open fehlt.csv" <<<"$console" && grep -q "status 1$" <<<"$console"'
 
+# --help, -h and --version answer where a command prompt shows them: toolbridge.com
+# on its standard output, toolbridge.exe in the console of the prompt that started
+# it, as --nogui does; status 0, no dialog.
+folder=$(case_folder help-and-version)
+for option in --help -h; do
+    run_in "$folder" wine "$com" "$option"
+    check "toolbridge.com $option prints the usage on standard output and exits 0" \
+        eval '((status == 0)) && [[ $(head -n 1 "$folder.stdout" | tr -d "\r") == "usage: toolbridge "* && ! -s $folder.stderr ]]'
+done
+run_in "$folder" wine "$com" --version
+check "toolbridge.com --version prints the version and exits 0: $(tr -d '\r' <"$folder.stdout")" \
+    eval '((status == 0)) && [[ $(tr -d "\r" <"$folder.stdout") =~ ^toolbridge\ [0-9]+\.[0-9]+\.[0-9]+$ ]]'
+console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --help; echo \"status \$?\"" /dev/null | tr -d '\r' || true)
+check "toolbridge.exe --help started without output prints the usage in the console and exits 0" \
+    eval 'grep -q "^usage: toolbridge " <<<"$console" && grep -q "status 0$" <<<"$console"'
+console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --version; echo \"status \$?\"" /dev/null | tr -d '\r' || true)
+check "toolbridge.exe --version started without output prints the version in the console and exits 0" \
+    eval 'grep -q "^toolbridge [0-9]" <<<"$console" && grep -q "status 0$" <<<"$console"'
+
 # Windows-1252: every byte is a character, so a description with all of
 # 0x80..0xFF passes through into the library unchanged.
 folder=$(case_folder code-page-1252)

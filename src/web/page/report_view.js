@@ -4,20 +4,19 @@
 "use strict";
 
 const reportView = (function () {
-    const columns = [
-        { key: "line", heading: "Line" },
-        { key: "number", heading: "Tool" },
-        { key: "description", heading: "Description" },
-        { key: "diameter", heading: "Diameter" },
-        { key: "overallLength", heading: "Overall length" },
+    // The columns of --check's report, in its order: line and tool, what was read,
+    // the description last.
+    const readColumns = [
         { key: "type", heading: "Type" },
         { key: "material", heading: "Material" },
         { key: "flutes", heading: "Flutes" },
         { key: "fluteLength", heading: "Flute length" },
         { key: "cornerRadius", heading: "Corner radius" },
+        { key: "diameter", heading: "Diameter" },
+        { key: "overallLength", heading: "Overall length" },
+        { key: "maxRpm", heading: "Max RPM" },
     ];
-    // A left-out row names its reason across the columns of what would have been read.
-    const readColumns = columns.length - 3;
+    const headings = ["Line", "Tool", ...readColumns.map((column) => column.heading), "Description"];
 
     function element(tag, text, className) {
         const made = document.createElement(tag);
@@ -48,10 +47,26 @@ const reportView = (function () {
         return list;
     }
 
+    // A value the library guessed: marked with the same * as --check's report, and
+    // said in words to a screen reader.
+    function readCell(record, key) {
+        const cell = element("td", record[key], "number-like");
+        if (record.guessed.includes(key)) {
+            cell.classList.add("guessed");
+            const mark = element("span", "*");
+            mark.setAttribute("aria-hidden", "true");
+            cell.appendChild(mark);
+            cell.appendChild(element("span", " guessed", "visually-hidden"));
+        }
+        return cell;
+    }
+
     function rowOf(record, warnedLines) {
         const row = element("tr");
         if (warnedLines.has(record.line)) {
             row.className = "warned";
+        } else if (record.columnHeadings) {
+            row.className = "column-headings";
         } else if (record.emptyPocket) {
             row.className = "empty-pocket";
         } else if (record.leftOut !== undefined) {
@@ -61,16 +76,17 @@ const reportView = (function () {
         line.scope = "row";
         row.appendChild(line);
         row.appendChild(element("td", record.number));
-        row.appendChild(element("td", record.description, "description"));
         if (record.leftOut !== undefined) {
-            const reason = element("td", "left out: " + record.leftOut, "reason");
-            reason.colSpan = readColumns;
+            const why = record.columnHeadings ? record.leftOut : "left out: " + record.leftOut;
+            const reason = element("td", why, "reason");
+            reason.colSpan = readColumns.length;
             row.appendChild(reason);
         } else {
-            for (const column of columns.slice(3)) {
-                row.appendChild(element("td", record[column.key], "number-like"));
+            for (const column of readColumns) {
+                row.appendChild(readCell(record, column.key));
             }
         }
+        row.appendChild(element("td", record.description, "description"));
         return row;
     }
 
@@ -82,26 +98,42 @@ const reportView = (function () {
         summary.appendChild(isolate(tableName));
         details.appendChild(summary);
 
-        const scroller = element("div", undefined, "table-scroller");
-        // Scrolls sideways at high zoom: reachable from the keyboard, and named.
-        scroller.tabIndex = 0;
-        scroller.setAttribute("role", "region");
-        scroller.setAttribute("aria-labelledby", "report-caption");
-        const table = element("table");
-        const caption = element("caption");
+        // The caption stands above the scrolling box rather than in the table, so that
+        // it is never cut off by a table wider than the window.
+        const caption = element("p", undefined, "caption");
         caption.id = "report-caption";
         caption.append("Every row of ");
         caption.appendChild(isolate(tableName));
         caption.append(" after the header, in table order, by line number");
-        table.appendChild(caption);
-        const head = element("thead");
-        const headings = element("tr");
-        for (const column of columns) {
-            const heading = element("th", column.heading);
-            heading.scope = "col";
-            headings.appendChild(heading);
+        details.appendChild(caption);
+        if (report.rows.some((record) => record.guessed && record.guessed.length > 0)) {
+            details.appendChild(element("p", report.guessedNote, "guessed-note"));
         }
-        head.appendChild(headings);
+        const sideways = element(
+            "p",
+            "The table is wider than the window: scroll it sideways to see every column " +
+                "(its scroll bar is at the bottom of the box, or click the table and use the arrow keys).",
+            "hint sideways",
+        );
+        sideways.hidden = true;
+        details.appendChild(sideways);
+
+        // The box scrolls both ways and is never taller than the window, so its
+        // sideways scroll bar is always in reach; reachable from the keyboard, and named.
+        const scroller = element("div", undefined, "table-scroller");
+        scroller.tabIndex = 0;
+        scroller.setAttribute("role", "region");
+        scroller.setAttribute("aria-labelledby", "report-caption");
+        const table = element("table");
+        table.setAttribute("aria-labelledby", "report-caption");
+        const head = element("thead");
+        const headingRow = element("tr");
+        for (const text of headings) {
+            const heading = element("th", text);
+            heading.scope = "col";
+            headingRow.appendChild(heading);
+        }
+        head.appendChild(headingRow);
         table.appendChild(head);
         const body = element("tbody");
         table.appendChild(body);
@@ -117,6 +149,9 @@ const reportView = (function () {
                 rows.appendChild(rowOf(record, warnedLines));
             }
             body.appendChild(rows);
+            new ResizeObserver(() => {
+                sideways.hidden = scroller.scrollWidth <= scroller.clientWidth;
+            }).observe(scroller);
         });
         scroller.appendChild(table);
         details.appendChild(scroller);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conversion/tool_library.hpp"
+#include "conversion/tool_record.hpp"
+
+namespace toolbridge {
+
+// Which of a tool's values the library gets from a default rather than from what
+// the table says: the report marks them, so that nobody takes a guess for a reading.
+struct guessed_values {
+    bool tool_type = false;       // no type word: "flat end mill"
+    bool material = false;        // neither carbide nor HSS named: "hss"
+    bool flutes = false;          // no flute count such as 4FL: 4
+    bool flute_length = false;    // no loc: (or loc:0): three diameters
+    bool overall_length = false;  // a Z offset of 0 or less: the flute length plus 1
+};
+
+guessed_values find_guessed_values(const tool_row& tool, const tool_reading& reading);
+
+// A description that the rules read as a tool it is not, in words for a warning:
+// "the library makes this probe a flat end mill with cutting feeds; ...". Nothing
+// when the reading is right or merely unsure.
+std::optional<std::string> find_misreading(std::string_view description,
+                                           std::string_view tool_type);
+
+}  // namespace toolbridge

@@ -121,13 +121,13 @@ class tool_planner {
         if (new_description) {
             add(plan, library_column::description, tool.description);
         }
-        if (!same_measure(in_library.diameter, length_value(tool.diameter.value))) {
+        if (!same_length(in_library.diameter, tool.diameter.value, table_unit_, unit)) {
             add(plan, library_column::diameter, length_text(tool.diameter));
         }
         // A Z offset or a speed of zero or less says nothing: the tool was not
         // measured, or has no limit.
         if (tool.z_offset.value > 0 &&
-            !same_measure(in_library.overall_length, length_value(tool.z_offset.value))) {
+            !same_length(in_library.overall_length, tool.z_offset.value, table_unit_, unit)) {
             add(plan, library_column::overall_length, length_text(tool.z_offset));
         }
         if (tool.speed.value > 0 && !same_measure(in_library.maximum_speed, tool.speed.value)) {

@@ -51,6 +51,23 @@ bool same_measure(std::string_view library_text, double value) {
     return std::fabs(a - value) <= 5e-13 * std::max(std::fabs(a), std::fabs(value));
 }
 
+bool same_length(std::string_view library_text, double value, length_unit table_unit,
+                 length_unit library_unit) {
+    if (same_measure(library_text, convert_length(value, table_unit, library_unit))) {
+        return true;
+    }
+    const std::optional<double> library_value = parse_number(library_text);
+    if (!library_value || !std::isfinite(*library_value) || !std::isfinite(value)) {
+        return false;
+    }
+    // Half the table's last step, and a little more for the rounding of the
+    // conversion and of the decimals themselves.
+    const double half_step = table_unit == length_unit::inches ? 0.00005 : 0.0005;
+    const double difference =
+        std::fabs(convert_length(*library_value, library_unit, table_unit) - value);
+    return difference <= half_step * (1 + 1e-9);
+}
+
 tool_matches match_tools(const std::vector<table_tool>& table, const exported_library& library,
                          length_unit table_unit) {
     tool_matches matches;
@@ -103,9 +120,8 @@ tool_matches match_tools(const std::vector<table_tool>& table, const exported_li
                     if (same.size() != 1) {
                         same = with_same(in_library, [&](std::size_t l) {
                             const library_tool& candidate = library.tools[l];
-                            return same_measure(
-                                candidate.diameter,
-                                convert_length(tool.diameter.value, table_unit, *candidate.unit));
+                            return same_length(candidate.diameter, tool.diameter.value, table_unit,
+                                               *candidate.unit);
                         });
                     }
                     if (same.size() == 1) {

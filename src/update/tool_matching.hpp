@@ -31,6 +31,14 @@ std::string matching_number(std::string_view number);
 // between inches and millimetres loses the last of them).
 bool same_measure(std::string_view library_text, double value);
 
+// Whether a library's length text, in `library_unit`, is the table's length `value`,
+// in `table_unit`: the same measure after converting, or closer than the last digit a
+// machine's table carries (a ten-thousandth of an inch, a thousandth of a
+// millimetre) can tell. A 6 mm tool is 0.2362 in a table in inches, which no number
+// of inches with four decimals makes exactly 6 mm.
+bool same_length(std::string_view library_text, double value, length_unit table_unit,
+                 length_unit library_unit);
+
 // Which library tool each table tool is, by the rules a CAM user can follow:
 // the same tool number; where several tools of the library (or of the table) share
 // it, the only one with the same description, else the only one with the same

@@ -245,6 +245,39 @@ TEST(LibraryUpdate, LeavesANumberAloneWhenItsToolsCannotBeToldApart) {
               "toolbridge does not know; nothing changed for tool number 7");
 }
 
+TEST(LibraryUpdate, ComparesLengthsToTheTenThousandthOfAnInchTheTableCarries) {
+    // A 6 mm tool is 0.2362 in the machine's table, 75 mm is 2.9528; a length the CAM
+    // system converted from millimetres is 0.1969 there. None of them is a change.
+    const std::string library =
+        "\"Tool Index (tool_index)\",\"Number (tool_number)\",\"Description (tool_description)\","
+        "\"Diameter (tool_diameter)\",\"Unit (tool_unit)\",\"Overall Length "
+        "(tool_overallLength)\"\r\n"
+        "1,1,\"6MM 3FL\",6,\"millimeters\",75\r\n"
+        "2,2,\"5MM DRILL\",0.19685039370078741,\"inches\",2.5\r\n";
+    const struct {
+        std::string rows;
+        std::string summary;
+    } cases[] = {
+        {"1,6MM 3FL,2.9528,0.2362,0,0,0\n2,5MM DRILL,2.5,0.1969,0,0,0\n",
+         "0 new, 0 changed, 2 unchanged, 0 only in the library"},
+        // A ten-thousandth more is a change, in either unit.
+        {"1,6MM 3FL,2.9529,0.2362,0,0,0\n2,5MM DRILL,2.5,0.197,0,0,0\n",
+         "0 new, 2 changed, 0 unchanged, 0 only in the library"},
+    };
+    for (const auto& table : cases) {
+        const updated_library updated = update("T,D,Z,Dia,ZW,DW,RPM\n" + table.rows, library);
+        EXPECT_EQ(update_summary(updated.preview), table.summary) << table.rows;
+    }
+    // In millimetres the table carries a thousandth of a millimetre.
+    update_options millimetres;
+    millimetres.table_unit = length_unit::millimeters;
+    EXPECT_EQ(update_summary(update("T,D,Z,Dia,ZW,DW,RPM\n1,6MM 3FL,75,6,0,0,0\n"
+                                    "2,5MM DRILL,63.5,5,0,0,0\n",
+                                    library, millimetres)
+                                 .preview),
+              "0 new, 0 changed, 2 unchanged, 0 only in the library");
+}
+
 TEST(LibraryUpdate, TakesTheTableInMillimetresForInchAndMillimetreToolsAlike) {
     update_options millimetres;
     millimetres.table_unit = length_unit::millimeters;

@@ -295,6 +295,16 @@ updated_library update(std::string_view table_text, std::string_view library_tex
             preview.warnings.push_back(matches.left_alone_because[t]);
             continue;
         }
+        if (!matches.library_tool[t] && !library.column(library_column::unit) &&
+            options.table_unit != length_unit::inches) {
+            // A library that cannot say a tool's unit has every tool in inches; a new
+            // tool written in the table's millimetres would be read as inches.
+            preview.warnings.push_back("warning: table line " + std::to_string(tool.line) +
+                                       ": tool " + tool.number +
+                                       ": the library has no tool_unit column, so its tools are "
+                                       "in inches; a tool of a table in millimetres is not added");
+            continue;
+        }
         if (!matches.library_tool[t]) {
             added.push_back(t);
             preview.tools.push_back(

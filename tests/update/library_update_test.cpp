@@ -245,6 +245,30 @@ TEST(LibraryUpdate, LeavesANumberAloneWhenItsToolsCannotBeToldApart) {
               "toolbridge does not know; nothing changed for tool number 7");
 }
 
+TEST(LibraryUpdate, AddsNoMillimetreToolToALibraryThatCannotSayItsUnit) {
+    // Without a tool_unit column every tool of the library is in inches: a new tool's
+    // 12.7 would read back as 12.7 in. Its matched tools take the table converted.
+    const std::string library =
+        "\"Number (tool_number)\",\"Description (tool_description)\",\"Diameter "
+        "(tool_diameter)\"\r\n"
+        "1,\"1/2 EM\",0.5\r\n";
+    update_options millimetres;
+    millimetres.table_unit = length_unit::millimeters;
+    const updated_library updated =
+        update("T,D,Z,Dia,ZW,DW,RPM\n1,1/2 EM,0,15.875,0,0,0\n2,12MM DRILL,90,12,0,0,0\n", library,
+               millimetres);
+    EXPECT_EQ(updated.bytes,
+              "\"Number (tool_number)\",\"Description (tool_description)\","
+              "\"Diameter (tool_diameter)\"\r\n"
+              "1,\"1/2 EM\",0.625\r\n");
+    EXPECT_EQ(update_summary(updated.preview),
+              "0 new, 1 changed, 0 unchanged, 0 only in the library");
+    ASSERT_EQ(updated.preview.warnings.size(), 2u);
+    EXPECT_EQ(updated.preview.warnings[1],
+              "warning: table line 3: tool 2: the library has no tool_unit column, so its tools "
+              "are in inches; a tool of a table in millimetres is not added");
+}
+
 TEST(LibraryUpdate, ComparesLengthsToTheTenThousandthOfAnInchTheTableCarries) {
     // A 6 mm tool is 0.2362 in the machine's table, 75 mm is 2.9528; a length the CAM
     // system converted from millimetres is 0.1969 there. None of them is a change.

@@ -210,7 +210,7 @@ struct inch_question {
             at, {line, "warning: line " + std::to_string(line) + ": " + tool +
                            ": every diameter is under 1, the largest " + largest_text +
                            ", smaller than nearly any cutter in "
-                           "millimetres; is this table in inches?"});
+                           "millimetres; if the table is in inches, convert it as inches"});
         if (report.warnings.size() > most_listed) {
             report.warnings.pop_back();
             ++report.warnings_not_listed;
@@ -252,7 +252,8 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
             row.corner_radius = format_double(reading.corner_radius);
             row.diameter = format_double(tool.diam.value);
             row.overall_length = format_double(reading.overall_length);
-            row.max_rpm = format_double(tool.rpm.value);
+            // As the library has it: a speed of zero or less is no limit, and is empty.
+            row.max_rpm = tool.rpm.value > 0 ? format_double(tool.rpm.value) : std::string();
             row.guessed = find_guessed_values(tool, reading);
             seen_a_tool = true;
             const double diameter = tool.diam.value;

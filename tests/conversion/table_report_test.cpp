@@ -237,7 +237,8 @@ TEST(TableReport, MarksTheValuesTheLibraryGuessed) {
     // "EM" names an end mill where it stands as a word, not inside one.
     EXPECT_EQ(guessed(report.rows[3]), (std::vector<bool>{false, true, false, false, false}));
     EXPECT_EQ(guessed(report.rows[4]), (std::vector<bool>{true, true, false, false, false}));
-    EXPECT_EQ(report.rows[1].max_rpm, "0.0");
+    // No limit in the table is no limit in the library: empty, not "0.0".
+    EXPECT_EQ(report.rows[1].max_rpm, "");
     const std::string text = report_as_text(report, true);
     EXPECT_NE(text.find(guessed_note), std::string::npos) << text;
     EXPECT_NE(text.find("   3  2     flat end mill*  hss*      4*      0.75*         0.0"),
@@ -285,7 +286,8 @@ TEST(TableReport, AsksAboutTheUnitWhenTheDiametersDoNotFitIt) {
                   "warning: line 2: tool 1 left out: diameter \"x\" is not a number; correct the "
                   "table to convert it",
                   "warning: line 3: tool 2: every diameter is under 1, the largest 0.75, smaller "
-                  "than nearly any cutter in millimetres; is this table in inches?",
+                  "than nearly any cutter in millimetres; if the table is in inches, convert it as "
+                  "inches",
                   "warning: line 4: tool number 2 is also on line 3; renumber one of them",
                   "3 counted"}));
     // Listed only as far as the list goes, and always counted.
@@ -328,7 +330,7 @@ TEST(TableReport, ListsAtMostWhatItIsAskedToAndCountsTheRest) {
               "line  tool  type            material  flutes  flute length  corner radius  "
               "diameter  overall length  max rpm  description\n"
               "   2  1     flat end mill*  hss*      4*      1.5*          0.0            0.5    "
-              "   3.0             0.0      a\n"
+              "   3.0                      a\n"
               "and 3 more rows\n");
     EXPECT_EQ(report_table(table, 0).rows.size(), 0u);
     EXPECT_EQ(report_summary(report_table(table, 0)), report_summary(report_table(table)));

@@ -127,7 +127,7 @@ TEST(WebConversion, HandsThePageItsReportAsJson) {
         R"(correct the table to convert it"}],"rows":[{"line":2,)"
         R"("number":"7","description":"1/2\" \\ <b>x</b>\u000a\u0009END","type":"flat )"
         R"(end mill","material":"hss","flutes":"4","fluteLength":"1.5",)"
-        R"("cornerRadius":"0.0","diameter":"0.5","overallLength":"3.0","maxRpm":"0.0",)"
+        R"("cornerRadius":"0.0","diameter":"0.5","overallLength":"3.0","maxRpm":"",)"
         R"("guessed":["type","material","flutes","fluteLength"]},{"line":4,)"
         R"("number":"","description":"","leftOut":"empty pocket","emptyPocket":true,)"
         R"("columnHeadings":false},{"line":5,"number":"8","description":"a",)"

@@ -80,15 +80,29 @@ void note_quoting(exported_library& library, const library_record& record) {
     }
 }
 
+// Whether a quoted field's first escaped quote is a backslash one, read as the
+// reader reads it: a quote after a backslash is escaped unless it closes the field
+// (as in "C:\"), and a doubled quote is the other escape. A text may end in an
+// escaped quote, "1/4\"", where the backslash's quote stands beside the closing one.
+bool escapes_quote_with_backslash(std::string_view raw) {
+    for (std::size_t at = 1; at < raw.size(); ++at) {
+        if (raw[at] == '"') {
+            return false;  // doubled, or the closing quote
+        }
+        if (raw[at] == '\\' && at + 1 < raw.size() && raw[at + 1] == '"' && at + 2 < raw.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the record escapes a quote with a backslash: a file may hold no quote in
 // text until a row far down, and a text written anew takes the file's escape.
 bool escapes_with_backslash(std::string_view text, const library_record& record) {
     for (const library_field& field : record.fields) {
-        if (field.quoted && field.escaped) {
-            const std::string_view raw = text.substr(field.begin, field.end - field.begin);
-            if (raw.find("\\\"") != std::string_view::npos && raw.find("\"\"", 1) == raw.npos) {
-                return true;
-            }
+        if (field.quoted && field.escaped &&
+            escapes_quote_with_backslash(text.substr(field.begin, field.end - field.begin))) {
+            return true;
         }
     }
     return false;

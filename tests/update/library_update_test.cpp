@@ -210,14 +210,19 @@ TEST(LibraryUpdate, WritesAChangedTextAsTheFileEscapesQuotes) {
 }
 
 TEST(LibraryUpdate, TellsTheBackslashEscapesFromAnyRowNotOnlyTheFirst) {
-    const std::string library =
-        "\"Tool Index (tool_index)\",\"Number (tool_number)\",\"Description (tool_description)\","
-        "\"Diameter (tool_diameter)\",\"Unit (tool_unit)\"\r\n"
-        "1,1,\"1/2 END MILL\",0.5,\"inches\"\r\n"
-        "2,2,\"1/4\\\" DRILL\",0.25,\"inches\"\r\n";
-    const updated_library updated =
-        update("T,D,Z,Dia,ZW,DW,RPM\n1,\"1/2\"\" EM\",2,0.5,0,0,0\n", library);
-    EXPECT_EQ(lines_of(updated.bytes)[1], "1,1,\"1/2\\\" EM\",0.5,\"inches\"\r\n");
+    // The escaped quote in the middle of a text, far down; and at the end of one, where
+    // it stands beside the closing quote.
+    for (const char* escaped : {"\"1/4\\\" DRILL\"", "\"DRILL 1/4\\\"\""}) {
+        const std::string library =
+            "\"Tool Index (tool_index)\",\"Number (tool_number)\",\"Description "
+            "(tool_description)\",\"Diameter (tool_diameter)\",\"Unit (tool_unit)\"\r\n"
+            "1,1,\"1/2 END MILL\",0.5,\"inches\"\r\n"
+            "2,2," +
+            std::string(escaped) + ",0.25,\"inches\"\r\n";
+        const updated_library updated =
+            update("T,D,Z,Dia,ZW,DW,RPM\n1,\"1/2\"\" EM\",2,0.5,0,0,0\n", library);
+        EXPECT_EQ(lines_of(updated.bytes)[1], "1,1,\"1/2\\\" EM\",0.5,\"inches\"\r\n") << escaped;
+    }
 }
 
 TEST(LibraryUpdate, LeavesANumberAloneWhenItsToolsCannotBeToldApart) {

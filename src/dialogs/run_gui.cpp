@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -44,12 +45,47 @@ file_dialog csv_dialog(std::string title, std::string default_extension) {
     return {std::move(title), "CSV Files", "*.csv", std::move(default_extension), {}, {}};
 }
 
+// Runs `action`, and shows whatever goes wrong in it in the "Error" box: a
+// conversion's or an update's message word for word with its line of help, any
+// other failure's own message. Dialog mode's one handler of failures.
+template <typename Action>
+void reporting_failures(const desktop_services& desktop, Action&& action) {
+    try {
+        action();
+    } catch (const conversion_error& failure) {
+        desktop.show_error("Error", with_help(failure));
+    } catch (const std::exception& failure) {
+        desktop.show_error("Error", failure.what());
+    } catch (...) {
+        desktop.show_error("Error", "Unknown error");
+    }
+}
+
+// A blank line, the first warnings, and "and N more" for the rest: what follows the
+// first line of the "Success" box, in the warnings' own encoding.
+template <typename WarningText>
+std::string excerpt_of_warnings(std::size_t listed, std::size_t total, WarningText&& text_of,
+                                bool utf8) {
+    std::string text = "\n";
+    const std::size_t shown = std::min(listed, warnings_in_box);
+    for (std::size_t i = 0; i < shown; ++i) {
+        text += '\n';
+        text += shown_safely(text_of(i), utf8);
+    }
+    if (total > shown) {
+        text += "\nand ";
+        text += std::to_string(total - shown);
+        text += " more";
+    }
+    return text;
+}
+
 // Converts and shows the outcome. Whatever goes wrong here, in the conversion or
 // in showing the success box, is the user's to read in the "Error" box; only a
 // failure of that box itself leaves.
 void convert_and_report(const desktop_services& desktop, const std::filesystem::path& input_file,
                         const std::filesystem::path& output_file, length_unit unit) {
-    try {
+    reporting_failures(desktop, [&] {
         table_report report;
         const std::size_t count = main(input_file, output_file, report, rows_in_details, unit);
         const std::string converted =
@@ -64,13 +100,7 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
                 converted + system_text_to_utf8(warnings_excerpt(report, utf8)),
                 system_text_to_utf8(report_as_text(report, utf8)));
         }
-    } catch (const conversion_error& failure) {
-        desktop.show_error("Error", with_help(failure));
-    } catch (const std::exception& failure) {
-        desktop.show_error("Error", failure.what());
-    } catch (...) {
-        desktop.show_error("Error", "Unknown error");
-    }
+    });
 }
 
 // Updates the library from the table and shows the outcome: the update's summary
@@ -78,33 +108,20 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
 // go to the "Error" box, as the conversion's do.
 void update_and_report(const desktop_services& desktop, const std::filesystem::path& input_file,
                        const std::filesystem::path& library_file, length_unit unit) {
-    try {
+    reporting_failures(desktop, [&] {
         const update_preview preview = update_library(input_file, library_file, library_file, unit);
         const bool utf8 = default_encoding_is_utf8();
         std::string text =
             "Updated " + path_for_message(library_file) + ": " + update_summary(preview);
         if (!preview.warnings.empty()) {
-            std::string excerpt = "\n";
-            const std::size_t shown = std::min(preview.warnings.size(), warnings_in_box);
-            for (std::size_t i = 0; i < shown; ++i) {
-                excerpt += '\n';
-                excerpt += shown_safely(preview.warnings[i], utf8);
-            }
-            if (preview.warnings.size() > shown) {
-                excerpt += "\nand " + std::to_string(preview.warnings.size() - shown) + " more";
-            }
-            text += system_text_to_utf8(excerpt);
+            text += system_text_to_utf8(excerpt_of_warnings(
+                preview.warnings.size(), preview.warnings.size(),
+                [&](std::size_t i) -> std::string_view { return preview.warnings[i]; }, utf8));
         }
         desktop.show_information(
             preview.warnings.empty() ? message_severity::information : message_severity::warning,
             "Success", text, system_text_to_utf8(preview_as_text(preview, utf8)));
-    } catch (const conversion_error& failure) {
-        desktop.show_error("Error", with_help(failure));
-    } catch (const std::exception& failure) {
-        desktop.show_error("Error", failure.what());
-    } catch (...) {
-        desktop.show_error("Error", "Unknown error");
-    }
+    });
 }
 
 // Whether most of the table's diameters read as millimetres. A table that cannot be
@@ -181,18 +198,9 @@ library_choice choose_library_file(const desktop_services& desktop,
 }  // namespace
 
 std::string warnings_excerpt(const table_report& report, bool utf8) {
-    std::string text = "\n";
-    const std::size_t shown = std::min(report.warnings.size(), warnings_in_box);
-    for (std::size_t i = 0; i < shown; ++i) {
-        text += '\n';
-        text += shown_safely(report.warnings[i].text, utf8);
-    }
-    if (report.warning_count > shown) {
-        text += "\nand ";
-        text += std::to_string(report.warning_count - shown);
-        text += " more";
-    }
-    return text;
+    return excerpt_of_warnings(
+        report.warnings.size(), report.warning_count,
+        [&](std::size_t i) -> std::string_view { return report.warnings[i].text; }, utf8);
 }
 
 std::filesystem::path suggested_library_name(const std::filesystem::path& table) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/win32_report_window.hpp"
+#include "dialogs/win32_system_functions.hpp"
 #include "platform/windows_text.hpp"
 
 namespace toolbridge {
@@ -34,33 +35,6 @@ struct dialog_functions {
     // are then plain message boxes.
     decltype(&TaskDialogIndirect) task_dialog;
 };
-
-// From the system folder only, never from beside the exe or the current folder.
-HMODULE load_system_library(const wchar_t* name) {
-    const HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (library == nullptr) {
-        throw desktop_unavailable("cannot load " + wide_to_utf8(name) + " (Windows error " +
-                                  std::to_string(GetLastError()) + ")");
-    }
-    return library;
-}
-
-// Null when the library lacks the function.
-template <typename Function>
-Function find_optional_function(HMODULE library, const char* name) {
-    const FARPROC found = GetProcAddress(library, name);
-    // Through void(*)(), the one cast between function types that says "on purpose".
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-}
-
-template <typename Function>
-Function find_function(HMODULE library, const char* name) {
-    const Function found = find_optional_function<Function>(library, name);
-    if (found == nullptr) {
-        throw desktop_unavailable(std::string("the system lacks ") + name);
-    }
-    return found;
-}
 
 // The task dialog is in Common Controls 6 alone. The manifest asks for that
 // version, so the loader hands it out for "comctl32.dll"; without it (a manifest

@@ -9,6 +9,7 @@
 
 #include "dialogs/desktop.hpp"
 #include "dialogs/report_window_size.hpp"
+#include "dialogs/win32_system_functions.hpp"
 #include "platform/windows_text.hpp"
 
 namespace toolbridge {
@@ -20,28 +21,6 @@ constexpr int copy_id = 101;
 // Close is the window's cancel, so that Esc presses it too.
 constexpr int close_id = IDCANCEL;
 constexpr wchar_t class_name[] = L"toolbridge_report";
-
-// The exe imports kernel32 alone (see win32_desktop.cpp): the window's functions are
-// looked up in their libraries, which dialog mode has loaded by the time a report
-// is shown.
-HMODULE system_library(const wchar_t* name) {
-    const HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (library == nullptr) {
-        throw desktop_unavailable("cannot load " + wide_to_utf8(name) + " (Windows error " +
-                                  std::to_string(GetLastError()) + ")");
-    }
-    return library;
-}
-
-template <typename Function>
-Function find_function(HMODULE library, const char* name) {
-    const FARPROC found = GetProcAddress(library, name);
-    if (found == nullptr) {
-        throw desktop_unavailable(std::string("the system lacks ") + name);
-    }
-    // Through void(*)(), the one cast between function types that says "on purpose".
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-}
 
 // The window procedure is called by the system with nothing but the window; these
 // two it finds in the loaded user32 by itself, the rest through the window's state.
@@ -55,9 +34,12 @@ Function loaded_user32_function(const char* name) {
 #define TOOLBRIDGE_FUNCTION(library, name) \
     decltype(&::name) name = find_function<decltype(&::name)>(library, #name)
 
+// The window's functions are looked up in their libraries, as the dialogs' are (the
+// exe imports kernel32 alone); dialog mode has loaded them by the time a report is
+// shown.
 struct window_functions {
-    explicit window_functions(HMODULE user = system_library(L"user32.dll"),
-                              HMODULE gdi = system_library(L"gdi32.dll"))
+    explicit window_functions(HMODULE user = load_system_library(L"user32.dll"),
+                              HMODULE gdi = load_system_library(L"gdi32.dll"))
         : user32(user), gdi32(gdi) {}
     HMODULE user32;
     HMODULE gdi32;

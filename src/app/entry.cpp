@@ -51,13 +51,14 @@ bool is_version(const std::filesystem::path& argument) {
     return is_option(argument, "--version");
 }
 
+// Every line fits a console of 80 columns, which would wrap a longer one.
 constexpr std::string_view usage =
     "usage: toolbridge [TABLE.csv]\n"
     "           choose the table and the library in dialogs\n"
     "       toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv\n"
     "           convert at once, without dialogs\n"
     "       toolbridge --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n"
-    "           update a library exported from the CAM system with the table's tools\n"
+    "           update a library exported from the CAM system from the table\n"
     "       toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]\n"
     "           print what a conversion (or an update) would do, and write nothing\n"
     "       toolbridge --help | -h\n"
@@ -65,12 +66,12 @@ constexpr std::string_view usage =
     "       toolbridge --version\n"
     "           print the version\n"
     "\n"
-    "TABLE.csv is the tool table a PathPilot control exports, in inches, or in millimetres\n"
-    "with --mm; LIBRARY.csv is a Fusion tool library in the same unit. Its cutting data\n"
-    "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the CAM\n"
-    "system.\n"
-    "Exit status: 0 when converted, updated or checked, 1 when the files cannot be\n"
-    "(the reason on standard error), 2 when dialog mode has no desktop.\n";
+    "TABLE.csv is the tool table a PathPilot control exports, in inches (in\n"
+    "millimetres with --mm); LIBRARY.csv is a Fusion tool library. Its cutting data\n"
+    "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the\n"
+    "CAM system.\n"
+    "Exit status: 0 when converted, updated or checked; 1 when a file cannot be read\n"
+    "or written (the reason on standard error); 2 when dialog mode has no desktop.\n";
 
 // Help and the version go to standard output, whatever the display, and end with
 // status 0: asked for, they are the answer, not an error.

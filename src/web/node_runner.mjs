@@ -275,7 +275,7 @@ const usage =
     "usage: node toolbridge.mjs --nogui [--mm] TABLE.csv LIBRARY.csv\n" +
     "           convert at once\n" +
     "       node toolbridge.mjs --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n" +
-    "           update a library exported from the CAM system with the table's tools\n" +
+    "           update a library exported from the CAM system from the table\n" +
     "       node toolbridge.mjs --check [--mm] TABLE.csv [LIBRARY.csv]\n" +
     "           print what a conversion (or an update) would do, and write nothing\n" +
     "       node toolbridge.mjs --help | -h\n" +
@@ -283,13 +283,13 @@ const usage =
     "       node toolbridge.mjs --version\n" +
     "           print the version\n" +
     "\n" +
-    "TABLE.csv is the tool table a PathPilot control exports, in inches, or in millimetres\n" +
-    "with --mm; LIBRARY.csv is a Fusion tool library in the same unit. Its cutting data\n" +
-    "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the CAM\n" +
-    "system.\n" +
-    "Exit status: 0 when converted, updated or checked, 1 when the files cannot be (the\n" +
-    "reason on standard error), 2 for anything else: the dialogs are the page's,\n" +
-    "toolbridge.html.\n";
+    "TABLE.csv is the tool table a PathPilot control exports, in inches (in\n" +
+    "millimetres with --mm); LIBRARY.csv is a Fusion tool library. Its cutting data\n" +
+    "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the\n" +
+    "CAM system.\n" +
+    "Exit status: 0 when converted, updated or checked; 1 when a file cannot be read\n" +
+    "or written (the reason on standard error); 2 for anything else: the dialogs are\n" +
+    "the page's, toolbridge.html.\n";
 
 const args = process.argv.slice(2);
 if (args[0] === "--help" || args[0] === "-h") {

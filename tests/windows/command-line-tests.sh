@@ -153,10 +153,13 @@ done
 run_in "$folder" wine "$com" --version
 check "toolbridge.com --version prints the version and exits 0: $(tr -d '\r' <"$folder.stdout")" \
     eval '((status == 0)) && [[ $(tr -d "\r" <"$folder.stdout") =~ ^toolbridge\ [0-9]+\.[0-9]+\.[0-9]+$ ]]'
-console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --help; echo \"status \$?\"" /dev/null | tr -d '\r' || true)
+# The console may hide and show the cursor around what a program writes
+# (ESC [ ? 25 l ... ESC [ ? 25 h): that is the terminal's, not the program's.
+without_terminal_controls() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g'; }
+console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --help; echo \"status \$?\"" /dev/null | tr -d '\r' | without_terminal_controls || true)
 check "toolbridge.exe --help started without output prints the usage in the console and exits 0" \
     eval 'grep -q "^usage: toolbridge " <<<"$console" && grep -q "status 0$" <<<"$console"'
-console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --version; echo \"status \$?\"" /dev/null | tr -d '\r' || true)
+console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --version; echo \"status \$?\"" /dev/null | tr -d '\r' | without_terminal_controls || true)
 check "toolbridge.exe --version started without output prints the version in the console and exits 0" \
     eval 'grep -q "^toolbridge [0-9]" <<<"$console" && grep -q "status 0$" <<<"$console"'
 

@@ -19,7 +19,7 @@ write_table_without_warnings() {
         printf '2,"3/8 BALL, 2FL ""HSS""",2.75,.375,0,0,5000\n'
         printf '3,center drill .030R,1.5,0.125,0,0,0\r'
         printf '\r\n'
-        printf '  T6  , 1/4 drill HSS ,4.0, 0.25 ,0,0,1_000\r\n'
+        printf '  T6  , 1/4 drill HSS ,4.0, 0.25 ,0,0,10_000\r\n'
         printf '7,Fräser 3FL ø6 loc:.75 .015R,2.5,0.236,0,0,0\r\n'
         printf '9,face mill 5FL,1e1,2.5E0,0,0,inf'
     } >"$1"
@@ -29,11 +29,13 @@ mkdir -p "$folder/José/Werkzeug ø" "$folder/out" "$folder/report" "$folder/met
 write_table_without_warnings "$folder/José/Werkzeug ø/tabelle.csv"
 : >"$folder/leer.csv"
 cp tests/fixtures/report/table.csv "$folder/report/table.csv"
-cp tests/end_to_end/cases/millimetre_table/table.csv "$folder/metric/table.csv"
+# Without the face mill's limit of 3500 rpm, which warns: Success is then the plain box.
+sed 's/,3500\(\r\?\)$/,0\1/' tests/end_to_end/cases/millimetre_table/table.csv >"$folder/metric/table.csv"
 dialog_reference=$work/dialog_reference_library.csv
 "$linux_exe" --nogui "$folder/José/Werkzeug ø/tabelle.csv" "$dialog_reference"
 report_reference=$work/report_reference_library.csv
 "$linux_exe" --nogui "$folder/report/table.csv" "$report_reference"
+report_tool_count=$(($(wc -l <"$report_reference") - 1))
 millimetre_reference=$work/millimetre_reference_library.csv
 "$linux_exe" --nogui --mm "$folder/metric/table.csv" "$millimetre_reference"
 # A library made from an older table: since then the machine gained tool 2 and lost
@@ -68,7 +70,12 @@ expected_report=$(
     printf x
 )
 expected_report=${expected_report%x}
-report_warnings=$(grep '^warning: ' tests/fixtures/report/expected-report.txt)
+# The box lists the first ten warnings and says how many more the details hold.
+report_warnings=$(grep '^warning: ' tests/fixtures/report/expected-report.txt | head -n 10)
+report_warning_count=$(grep -c '^warning: ' tests/fixtures/report/expected-report.txt)
+if ((report_warning_count > 10)); then
+    report_warnings+=$'\n'"and $((report_warning_count - 10)) more"
+fi
 
 # A carousel of 500 tools, every 50th mistyped: a report far taller than any screen,
 # whose window must still fit one of 1280x800 and scroll to its last line.
@@ -208,7 +215,7 @@ success_with_warnings() {
     drive "$work/dialog-warnings.log" "$@" 0 \
         pick "$open_title" "$report_table" \
         pick "$save_title" "$out\\gewarnt" \
-        details Success "Converted 6 tools to $out\\gewarnt.csv"$'\n\n'"$report_warnings" \
+        details Success "Converted $report_tool_count tools to $out\\gewarnt.csv"$'\n\n'"$report_warnings" \
         "$expected_report"
 }
 carousel_with_warnings() {
@@ -260,7 +267,7 @@ check "started with a table, Enter alone accepts it, and a bare name is saved be
 check "and that library is the one the command line writes" \
     same_as_dialog_reference "$folder/José/Werkzeug ø/bibliothek.csv"
 check "started with a word that names no file, the dialogs come up as without it" \
-    eval 'drive "$work/dialog-word.log" --argument "--help" 0 offered "$open_title" "" cancel "$open_title"'
+    eval 'drive "$work/dialog-word.log" --argument "Werkzeugliste" 0 offered "$open_title" "" cancel "$open_title"'
 check "without an argument, a bare name is saved beside the table chosen" \
     eval 'save_beside_the_chosen_table && same_as_dialog_reference "$folder/José/Werkzeug ø/neben.csv"'
 check "a table with warnings shows them in Success, and the whole report behind Show details" \

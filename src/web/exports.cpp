@@ -56,6 +56,20 @@ EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_update(
     }
 }
 
+// Whether a conversion may replace the file whose bytes are `existing`, read and
+// released as a conversion's outcome: converted, or the message that refuses it.
+EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_replacement_check(
+    const char* existing, std::size_t existing_size, const char* library_name,
+    std::size_t library_name_size) {
+    try {
+        return new toolbridge::web_conversion(toolbridge::replacement_check_for_web(
+            std::string_view(existing, existing_size),
+            std::string_view(library_name, library_name_size)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE int toolbridge_converted(const toolbridge::web_conversion* outcome) {
     return outcome->converted ? 1 : 0;
 }

@@ -42,11 +42,6 @@ void refuse_what_the_control_refuses(std::string_view text, const table_title& t
     if (title.is_mill_table) {
         return;
     }
-    if (has_tool_library_header(text)) {
-        throw conversion_error(std::string(name) +
-                               ": this is a tool library, not the control's tool table; export "
-                               "the tool table from the control");
-    }
     if (text.starts_with(byte_order_mark) &&
         read_table_title(text.substr(byte_order_mark.size())).is_mill_table) {
         throw conversion_error(std::string(name) +
@@ -66,6 +61,9 @@ void refuse_what_the_control_refuses(std::string_view text, const table_title& t
 
 void read_row_values(machine_row& row, std::size_t columns) {
     const std::vector<std::string>& fields = row.fields;
+    if (fields.size() > description_column) {
+        row.description = std::string(trim_white_space(fields[description_column]));
+    }
     if (fields.size() < columns) {
         return;
     }
@@ -78,7 +76,6 @@ void read_row_values(machine_row& row, std::size_t columns) {
         return;
     }
     row.readable = true;
-    row.description = std::string(trim_white_space(fields[description_column]));
     row.z_offset = *z_offset;
     row.diameter = *diameter;
     row.max_rpm = *max_rpm;
@@ -101,6 +98,12 @@ bool is_whole_number(std::string_view cell) {
 
 machine_table read_machine_table(std::string_view text, std::string_view name,
                                  code_page_check outside_code_page) {
+    // Before the judging, which would only find its rows too wide for a table.
+    if (has_tool_library_header(text)) {
+        throw conversion_error(std::string(name) +
+                               ": this is a tool library, not the control's tool table; export "
+                               "the tool table from the control");
+    }
     judge_table(text, name, 0, outside_code_page);
     machine_table table;
     table.text = text;

@@ -31,7 +31,7 @@ struct machine_row {
     // columns, Max RPM) read as numbers by the conversion's number rule. A row that
     // is not readable is never written over: what it holds cannot be told.
     bool readable = false;
-    std::string description;  // white space trimmed
+    std::string description;  // white space trimmed; empty where the row has none
     table_number z_offset;
     table_number diameter;
     table_number max_rpm;

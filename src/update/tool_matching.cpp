@@ -138,7 +138,7 @@ tool_matches match_tools(const std::vector<table_tool>& table, const exported_li
                 for (std::size_t t = 0; t < in_table.size(); ++t) {
                     const table_tool& tool = table[in_table[t]];
                     std::vector<std::size_t> same = with_same(in_library, [&](std::size_t l) {
-                        return library.tools[l].description == tool.description;
+                        return same_description(library.tools[l].description, tool.description);
                     });
                     if (same.size() != 1) {
                         same = with_same(in_library, [&](std::size_t l) {

@@ -40,6 +40,7 @@ for display in "-u DISPLAY -u WAYLAND_DISPLAY" "-u WAYLAND_DISPLAY DISPLAY=:9999
         check "$option ($display) prints the usage" "usage: " "${environment[@]}" -- "$option"
         if ! grep -q -- "--nogui .*TABLE.csv LIBRARY.csv" "$work/out" ||
             ! grep -q -- "--check .*TABLE.csv" "$work/out" || ! grep -q -- "--update .*TABLE.csv" "$work/out" ||
+            ! grep -q -- "--update-table LIBRARY.csv TABLE.csv OUTPUT.csv" "$work/out" ||
             ! grep -q -- "--version" "$work/out" ||
             ! grep -qi "exit status" "$work/out"; then
             echo "FAIL $option: the usage lacks a mode or the exit statuses: $(cat "$work/out")"

@@ -46,6 +46,12 @@ for display in "-u DISPLAY -u WAYLAND_DISPLAY" "-u WAYLAND_DISPLAY DISPLAY=:9999
             echo "FAIL $option: the usage lacks a mode or the exit statuses: $(cat "$work/out")"
             failures=$((failures + 1))
         fi
+        # A console of 80 columns would wrap a longer line.
+        wide=$(tr -d '\r' <"$work/out" | awk 'length($0) > 80')
+        if [[ -n "$wide" ]]; then
+            echo "FAIL $option: lines wider than 80 columns: $wide"
+            failures=$((failures + 1))
+        fi
     done
     check "--version ($display) prints the version" "toolbridge $version" "${environment[@]}" -- --version
     if [[ "$(tr -d '\r' <"$work/out")" != "toolbridge $version" ]]; then

@@ -230,8 +230,7 @@ int run_table_update(const std::vector<std::filesystem::path>& arguments) {
     }
     try {
         const table_update_preview preview = update_table(library, table, paths[2]);
-        const std::string messages =
-            table_update_messages(preview, default_encoding_is_utf8());
+        const std::string messages = table_update_messages(preview, default_encoding_is_utf8());
         std::string_view rest = messages;
         while (!rest.empty()) {
             const std::size_t end = rest.find('\n');

@@ -5,11 +5,9 @@
 #include <utility>
 
 #include "conversion/conversion_error.hpp"
-#include "conversion/table_title.hpp"
 #include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
 #include "platform/file_identity.hpp"
-#include "update/exported_library.hpp"
 #include "update/table_update.hpp"
 
 namespace toolbridge {
@@ -34,15 +32,10 @@ table_update_preview update_table(const std::filesystem::path& library,
                                   const std::filesystem::path& output) {
     try {
         if (same_file(output, table)) {
-            throw conversion_error(path_for_message(output) +
-                                   ": this is the table the new one is made from, and it is the "
-                                   "backup of the control's table; write the new table to "
-                                   "another file");
+            refuse_output_over(replaced_input::table, path_for_message(output));
         }
         if (same_file(output, library)) {
-            throw conversion_error(path_for_message(output) +
-                                   ": this is the tool library; write the new table to another "
-                                   "file");
+            refuse_output_over(replaced_input::library, path_for_message(output));
         }
         updated_table updated = read_and_update(library, table);
         write_file_atomically(output,
@@ -68,11 +61,7 @@ file_kind kind_of_file(const std::filesystem::path& file) {
         if (!std::filesystem::is_regular_file(file, error)) {
             return file_kind::other;
         }
-        const std::string text = read_whole_file(file);
-        if (has_tool_library_header(text)) {
-            return file_kind::tool_library;
-        }
-        return read_table_title(text).is_mill_table ? file_kind::tool_table : file_kind::other;
+        return kind_of_text(read_whole_file(file));
     } catch (...) {
         return file_kind::other;
     }

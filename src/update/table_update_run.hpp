@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "update/file_kind.hpp"
 #include "update/table_update_preview.hpp"
 
 namespace toolbridge {
@@ -20,14 +21,7 @@ table_update_preview update_table(const std::filesystem::path& library,
 table_update_preview preview_table_update(const std::filesystem::path& library,
                                           const std::filesystem::path& table);
 
-// What a file is, told by its content.
-enum class file_kind {
-    tool_library,  // its header has the tool_number and tool_diameter columns
-    tool_table,    // its first cell starts with "Mill", as the control's import asks
-    other,         // anything else, or a file that cannot be read
-};
-
-// Never throws.
+// What a file is (kind_of_text); other where it cannot be read. Never throws.
 file_kind kind_of_file(const std::filesystem::path& file);
 
 }  // namespace toolbridge

@@ -33,12 +33,20 @@ std::string where(const tool_in_preview& tool) {
     return text;
 }
 
-// An empty cell shown as such, rather than as nothing after the arrow.
-std::string shown_or_empty(const std::string& value, bool utf8) {
-    return value.empty() ? std::string("(empty)") : shown_safely(value, utf8);
-}
-
 }  // namespace
+
+std::string shown_change_value(const std::string& value, const std::string& unit, bool utf8) {
+    // An empty cell shown as such, rather than as nothing after the arrow.
+    if (value.empty()) {
+        return "(empty)";
+    }
+    std::string shown = shown_safely(value, utf8);
+    if (!unit.empty()) {
+        shown += ' ';
+        shown += unit;
+    }
+    return shown;
+}
 
 std::string update_summary(const update_preview& preview) {
     return std::to_string(preview.added) + " new, " + std::to_string(preview.changed) +
@@ -75,9 +83,9 @@ std::string preview_as_text(const update_preview& preview, bool utf8) {
             out += "    ";
             out += shown_safely(change.column, utf8);
             out += ": ";
-            out += shown_or_empty(change.old_value, utf8);
+            out += shown_change_value(change.old_value, change.unit, utf8);
             out += " -> ";
-            out += shown_or_empty(change.new_value, utf8);
+            out += shown_change_value(change.new_value, change.unit, utf8);
             out += '\n';
         }
     }

@@ -34,6 +34,14 @@ const updateView = (function () {
         return places.join(", ");
     }
 
+    // A cell of a change as --check shows it: "(empty)", or the text and its unit.
+    function shownValue(value, unit) {
+        if (value === "") {
+            return "(empty)";
+        }
+        return unit === "" ? value : value + " " + unit;
+    }
+
     function toolItem(tool) {
         const item = element("li", undefined, "update-" + tool.outcome);
         item.append(
@@ -49,7 +57,7 @@ const updateView = (function () {
             const changes = element("ul");
             for (const change of tool.changes) {
                 changes.appendChild(
-                    element("li", change.column + ": " + (change.old || "(empty)") + " \u2192 " + (change.new || "(empty)")),
+                    element("li", change.column + ": " + shownValue(change.old, change.unit) + " \u2192 " + shownValue(change.new, change.unit)),
                 );
             }
             item.appendChild(changes);

@@ -197,9 +197,15 @@ void append_library_field(std::string& out, std::string_view value, const field_
         return;
     }
     out.push_back('"');
-    for (char c : value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
         if (c == '"') {
-            out.push_back(style.backslash_escapes ? '\\' : '"');
+            // A backslash and then a quote read as an escaped quote in either style,
+            // so a quote that follows a backslash of the text takes the backslash
+            // escape even in a file that doubles its quotes: "1/2\"" EM" would read
+            // back as 1/2" EM".
+            const bool after_backslash = i > 0 && value[i - 1] == '\\';
+            out.push_back(style.backslash_escapes || after_backslash ? '\\' : '"');
         }
         out.push_back(c);
     }

@@ -67,7 +67,8 @@ struct field_style {
 
 // Appends `value` as a field of the given style. A bare field that would not read
 // back as the same value (it holds the separator, a quote or a line break, or white
-// space at either end) is quoted after all.
+// space at either end) is quoted after all, and a quote right after a backslash is
+// escaped with a backslash in either style, the one form that reads back as both.
 void append_library_field(std::string& out, std::string_view value, const field_style& style,
                           char separator);
 

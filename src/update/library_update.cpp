@@ -436,7 +436,8 @@ void warn_about_preset_speeds(const exported_library& library, const table_tool&
     }
     const bool library_keeps_maximum = library.column(library_column::maximum_speed).has_value();
     for (std::size_t r = 0; r < rows; ++r) {
-        const auto [cells, line] = cells_of_row(r);
+        const auto row = cells_of_row(r);
+        const std::vector<std::string>& cells = row.first;
         const auto cell = [&cells](std::optional<std::size_t> column) {
             return column && *column < cells.size() ? std::string_view(cells[*column])
                                                     : std::string_view();
@@ -444,7 +445,7 @@ void warn_about_preset_speeds(const exported_library& library, const table_tool&
         const preset_speeds preset{tool.number,
                                    tool.line,
                                    trim_white_space(cell(library.column(library_column::preset))),
-                                   line,
+                                   row.second,
                                    cell(spindle),
                                    cell(ramp)};
         if (std::optional<std::string> warning =

@@ -62,6 +62,20 @@ TEST(LibraryCsv, WritesAFieldInTheStyleAskedForUnlessItWouldNotReadBack) {
     out += '|';
     append_library_field(out, "", {true, false}, ',');
     EXPECT_EQ(out, "0.5|\"1/2\"\" EM\"|\"1/2\\\" EM\"|\"a,b\"|a,b|\"\"");
+
+    // A backslash before a quote in the text: doubling that quote would read back as
+    // an escaped quote and a closing one, in a file of either style.
+    for (const field_style style : {field_style{true, false}, field_style{true, true}}) {
+        for (const std::string_view value : {"1/2\\\" EM", "1/2\\\"", "a\\\"\"b", "C:\\"}) {
+            std::string field;
+            append_library_field(field, value, style, ',');
+            library_cursor cursor{field, ','};
+            library_record record;
+            ASSERT_TRUE(next_library_record(cursor, record));
+            ASSERT_EQ(record.fields.size(), 1u) << field;
+            EXPECT_EQ(library_field_value(field, record.fields[0], ','), value) << field;
+        }
+    }
 }
 
 }  // namespace

@@ -113,11 +113,14 @@ char library_separator(std::string_view text) {
     std::size_t commas = 0;
     std::size_t tabs = 0;
     bool in_quotes = false;
+    // The first line only, even where a quote is still open at its end: the rows
+    // after it change in an update, and must not change how the file is read.
     for (char c : text) {
+        if (is_line_break(c)) {
+            break;
+        }
         if (c == '"') {
             in_quotes = !in_quotes;
-        } else if (!in_quotes && is_line_break(c)) {
-            break;
         } else if (!in_quotes && c == ',') {
             ++commas;
         } else if (!in_quotes && c == '\t') {

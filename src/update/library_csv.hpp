@@ -47,7 +47,7 @@ struct library_cursor {
     std::size_t line = 1;
 };
 
-// Tab when the header line holds more tabs than commas outside quotes, else comma.
+// Tab when the first line holds more tabs than commas outside quotes, else comma.
 char library_separator(std::string_view text);
 
 // Reads the next record into `record` (its buffer reused) and returns true, or

@@ -203,16 +203,31 @@ void append_library_field(std::string& out, std::string_view value, const field_
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
         if (c == '"') {
-            // A backslash and then a quote read as an escaped quote in either style,
-            // so a quote that follows a backslash of the text takes the backslash
-            // escape even in a file that doubles its quotes: "1/2\"" EM" would read
-            // back as 1/2" EM".
+            // The reader takes a backslash and a quote for an escaped quote in either
+            // style, unless the field ends right after them ("C:\"). So a quote
+            // after a backslash of the text takes the backslash escape even in a
+            // file that doubles its quotes ("1/2\"" EM" would read back as
+            // 1/2" EM"), and a quote before a separator or a line break is doubled
+            // even in a file of backslash escapes.
             const bool after_backslash = i > 0 && value[i - 1] == '\\';
-            out.push_back(style.backslash_escapes || after_backslash ? '\\' : '"');
+            const bool before_end =
+                i + 1 < value.size() && (value[i + 1] == separator || is_line_break(value[i + 1]));
+            const bool backslash = after_backslash || (style.backslash_escapes && !before_end);
+            out.push_back(backslash ? '\\' : '"');
         }
         out.push_back(c);
     }
     out.push_back('"');
+}
+
+bool library_can_hold(std::string_view value, char separator) {
+    for (std::size_t at = value.find("\\\""); at != std::string_view::npos;
+         at = value.find("\\\"", at + 1)) {
+        if (at + 2 < value.size() && (value[at + 2] == separator || is_line_break(value[at + 2]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace toolbridge

@@ -500,6 +500,20 @@ updated_library update(std::string_view table_text, std::string_view library_tex
                                        "in inches; a tool of a table in millimetres is not added");
             continue;
         }
+        // A text the library's CSV cannot hold would read back as another text: the
+        // next update would see another tool, or no library at all.
+        const bool writes_texts =
+            !matches.library_tool[t] ||
+            tool.description != library.tools[*matches.library_tool[t]].description;
+        if (writes_texts &&
+            (!library_can_hold(tool.description, library.separator) ||
+             (!matches.library_tool[t] && !library_can_hold(tool.number, library.separator)))) {
+            preview.warnings.push_back(
+                "warning: table line " + std::to_string(tool.line) + ": tool " + tool.number +
+                ": its number or description holds a backslash and a quote before a separator "
+                "or a line break, which the library's CSV cannot hold; nothing changed for it");
+            continue;
+        }
         if (!matches.library_tool[t]) {
             if (nogui_column.empty()) {
                 nogui_column = nogui_columns(library);

@@ -128,7 +128,9 @@ class tool_planner {
         unit_ = *in_library.unit;
         first_row_cells(in_library);
 
-        const bool new_description = tool.description != in_library.description;
+        // Without a description column there is no old description to compare with.
+        const bool new_description = library_.column(library_column::description) &&
+                                     tool.description != in_library.description;
         if (new_description) {
             add(plan, library_column::description, tool.description);
         }
@@ -336,13 +338,25 @@ void write_changed_row(std::string& out, const exported_library& library, const 
     library_cursor cursor{library.text, library.separator, row.begin, row.line};
     next_library_record(cursor, record);
     const std::string_view text = library.text;
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        const library_field& field = record.fields[i];
+    // A row that leaves out the last column gets it where that column changes.
+    std::size_t width = record.fields.size();
+    for (const planned_change& change : changes) {
+        width = std::max(width, change.column + 1);
+    }
+    for (std::size_t i = 0; i < width; ++i) {
         if (i > 0) {
             out.push_back(library.separator);
         }
         const auto change = std::find_if(changes.begin(), changes.end(),
                                          [i](const planned_change& c) { return c.column == i; });
+        if (i >= record.fields.size()) {
+            if (change != changes.end()) {
+                append_library_field(out, change->text, style_for(library, i, change->text),
+                                     library.separator);
+            }
+            continue;
+        }
+        const library_field& field = record.fields[i];
         if (change == changes.end()) {
             out.append(text, field.begin, field.end - field.begin);
             continue;
@@ -504,7 +518,8 @@ updated_library update(std::string_view table_text, std::string_view library_tex
         // next update would see another tool, or no library at all.
         const bool writes_texts =
             !matches.library_tool[t] ||
-            tool.description != library.tools[*matches.library_tool[t]].description;
+            (library.column(library_column::description) &&
+             tool.description != library.tools[*matches.library_tool[t]].description);
         if (writes_texts &&
             (!library_can_hold(tool.description, library.separator) ||
              (!matches.library_tool[t] && !library_can_hold(tool.number, library.separator)))) {

@@ -1,11 +1,9 @@
 #include "update_checks.hpp"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "broken_rule.hpp"
 #include "conversion/conversion_error.hpp"
 #include "conversion/table_judgement.hpp"
 #include "update/library_update.hpp"
@@ -13,18 +11,6 @@
 namespace toolbridge::fuzzing {
 
 namespace {
-
-void require(bool holds, const char* rule, std::string_view detail = {}) {
-    if (!holds) {
-        std::fprintf(stderr, "broken rule: %s\n", rule);
-        if (!detail.empty()) {
-            std::fprintf(stderr, "  %.*s\n",
-                         static_cast<int>(std::min<std::size_t>(detail.size(), 400)),
-                         detail.data());
-        }
-        std::abort();
-    }
-}
 
 constexpr std::string_view table_marker = "\n--table--\n";
 
@@ -60,8 +46,9 @@ outcome run_update(std::string_view table, std::string_view library, length_unit
 
 bool names_a_line(const std::string& message) {
     return message.starts_with("Error during conversion: library.csv: line ") ||
-           message == "Error during conversion: library.csv: the file is empty; a tool "
-                      "library starts with its header";
+           message ==
+               "Error during conversion: library.csv: the file is empty; a tool "
+               "library starts with its header";
 }
 
 void check_with_table(std::string_view table, std::string_view library, length_unit unit) {
@@ -96,7 +83,8 @@ void check_update_invariants(std::string_view bytes) {
                 unchanged.message);
         return;
     }
-    require(unchanged.updated->bytes == library, "a library with nothing to change keeps its bytes");
+    require(unchanged.updated->bytes == library,
+            "a library with nothing to change keeps its bytes");
 
     if (!table.empty()) {
         try {

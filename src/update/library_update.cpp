@@ -128,9 +128,10 @@ class tool_planner {
         unit_ = *in_library.unit;
         first_row_cells(in_library);
 
-        // Without a description column there is no old description to compare with.
+        // The control writes [ ] for ( ): the same description, not a new one. Without
+        // a description column there is no old description to compare with.
         const bool new_description = library_.column(library_column::description) &&
-                                     tool.description != in_library.description;
+                                     !same_description(tool.description, in_library.description);
         if (new_description) {
             add(plan, library_column::description, tool.description);
         }
@@ -519,7 +520,8 @@ updated_library update(std::string_view table_text, std::string_view library_tex
         const bool writes_texts =
             !matches.library_tool[t] ||
             (library.column(library_column::description) &&
-             tool.description != library.tools[*matches.library_tool[t]].description);
+             !same_description(tool.description,
+                               library.tools[*matches.library_tool[t]].description));
         if (writes_texts &&
             (!library_can_hold(tool.description, library.separator) ||
              (!matches.library_tool[t] && !library_can_hold(tool.number, library.separator)))) {

@@ -38,12 +38,13 @@ const updateView = (function () {
         return places.join(", ");
     }
 
-    // A cell of a change as --check shows it: "(empty)", or the text and its unit.
+    // A cell of a change as --check shows it: "(empty)", or the text and its unit (a
+    // length's; a preview of the machine's table gives none).
     function shownValue(value, unit) {
         if (value === "") {
             return "(empty)";
         }
-        return unit === "" ? value : value + " " + unit;
+        return unit ? value + " " + unit : value;
     }
 
     function toolItem(tool) {

@@ -565,12 +565,12 @@ TEST_F(qt_dialogs, a_library_goes_into_the_machine_table_and_the_table_itself_is
     modal_script script({
         choose_file(open_title, QFileDialog::AcceptOpen, folder, "library.csv"),
         choose_file(table_title, QFileDialog::AcceptOpen, folder / "control", "tools.csv",
-                    "15-latest-table-dialog.png"),
+                    "17-latest-table-dialog.png"),
         choose_file(new_table_title, QFileDialog::AcceptSave, folder / "control", "tools"),
         answer_box(new_table_title, QMessageBox::Critical,
                    text_is("tools.csv is the table the new one is made from, and your backup "
                            "of the control's table.\nChoose another name for the new table."),
-                   QMessageBox::Ok, "16-table-refused.png"),
+                   QMessageBox::Ok, "18-table-refused.png"),
         take_offered(new_table_title, folder / "control", "tools.csv", "tools-new"),
         {"Success",
          [&](QWidget* window) {
@@ -587,7 +587,7 @@ TEST_F(qt_dialogs, a_library_goes_into_the_machine_table_and_the_table_itself_is
                                  "using them: tool 2."),
                        std::string::npos)
                  << text;
-             screenshot(box, "17-table-written.png");
+             screenshot(box, "19-table-written.png");
              show_details(box);
          }},
         {"Report",
@@ -597,7 +597,7 @@ TEST_F(qt_dialogs, a_library_goes_into_the_machine_table_and_the_table_itself_is
              EXPECT_TRUE(text->toPlainText().startsWith("1 new, 0 changed"))
                  << text->toPlainText().toStdString();
              EXPECT_TRUE(text->toPlainText().contains("3/8 BALL 2FL"));
-             screenshot(window, "18-table-preview.png");
+             screenshot(window, "20-table-preview.png");
              window->close();
          }},
         close_success_box(),

@@ -616,7 +616,7 @@ for (const engine_name of engines) {
             assert.deepEqual(shown.warnings, native.warnings);
             assert.ok(shown.tools.length > 0);
             assert.ok(shown.tools.every((tool) => /^(new|changed|unchanged|conflict|not written): tool /.test(tool)), shown.tools[0]);
-            await screenshot('17-page-new-table-preview.png');
+            await screenshot('21-page-new-table-preview.png');
 
             await engine.click('#save-library');
             const saved = `Wrote the new tool table control_table-new.csv from cam_export.csv and control_table.csv: ${native.heading[0]}.`;

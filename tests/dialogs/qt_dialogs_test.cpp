@@ -191,6 +191,23 @@ void show_details(QMessageBox* box) {
     details->click();
 }
 
+// The preview behind "Show details", in the report window: it starts with the summary
+// `starts_with` and shows `also_shows`; closed after its screenshot `shot`, if any.
+modal_step preview_window(const QString& starts_with, const QString& also_shows,
+                          const std::string& shot = "") {
+    return {"Report", [=](QWidget* window) {
+                auto* const text = window->findChild<QPlainTextEdit*>();
+                ASSERT_NE(text, nullptr);
+                EXPECT_TRUE(text->toPlainText().startsWith(starts_with))
+                    << text->toPlainText().toStdString();
+                EXPECT_TRUE(text->toPlainText().contains(also_shows));
+                if (!shot.empty()) {
+                    screenshot(window, shot);
+                }
+                window->close();
+            }};
+}
+
 // Back at the "Success" box, which the report window left open: OK closes it.
 modal_step close_success_box() {
     return {"Success", [](QWidget* window) {
@@ -480,15 +497,7 @@ TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
              screenshot(box, "13-updated.png");
              show_details(box);
          }},
-        // The preview behind "Show details", in the report window.
-        {"Report",
-         [](QWidget* window) {
-             auto* const text = window->findChild<QPlainTextEdit*>();
-             ASSERT_NE(text, nullptr);
-             EXPECT_TRUE(text->toPlainText().startsWith("1 new, 0 changed"))
-                 << text->toPlainText().toStdString();
-             window->close();
-         }},
+        preview_window("1 new, 0 changed", "3/8 BALL 2FL"),
         close_success_box(),
     });
     run_with_user(script);
@@ -590,16 +599,7 @@ TEST_F(qt_dialogs, a_library_goes_into_the_machine_table_and_the_table_itself_is
              screenshot(box, "19-table-written.png");
              show_details(box);
          }},
-        {"Report",
-         [](QWidget* window) {
-             auto* const text = window->findChild<QPlainTextEdit*>();
-             ASSERT_NE(text, nullptr);
-             EXPECT_TRUE(text->toPlainText().startsWith("1 new, 0 changed"))
-                 << text->toPlainText().toStdString();
-             EXPECT_TRUE(text->toPlainText().contains("3/8 BALL 2FL"));
-             screenshot(window, "20-table-preview.png");
-             window->close();
-         }},
+        preview_window("1 new, 0 changed", "3/8 BALL 2FL", "20-table-preview.png"),
         close_success_box(),
     });
     run_with_user(script);

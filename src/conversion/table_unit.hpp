@@ -1,3 +1,5 @@
+// decide_table_unit: the unit a run reads a table in, decided once from the unit
+// the user asked for and the table's title, so that every front end agrees.
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// is_library_from_cam_system: a tool library exported from the CAM system, which a
+// conversion must not replace; refusal_to_replace, the message that says so.
 #pragma once
 
 #include <string>

@@ -347,13 +347,13 @@ function drop_file(name, base64) {
     }
 }
 
-// Chooses a library to update through the page's second file input, as the user's
-// file chooser would.
-function choose_update_library(name, base64) {
+// Chooses a file through one of the page's other file inputs (the library to update,
+// the machine's table), as the user's file chooser would.
+function choose_through(input_id, name, base64) {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const transfer = new DataTransfer();
     transfer.items.add(new File([bytes], name, {type: 'text/csv'}));
-    const input = document.getElementById('update-library-input');
+    const input = document.getElementById(input_id);
     input.files = transfer.files;
     input.dispatchEvent(new Event('change', {bubbles: true}));
 }
@@ -366,17 +366,6 @@ function update_shown() {
         tools: Array.from(document.querySelectorAll('#update-tools > li'), (item) => item.textContent),
         chosen: document.getElementById('update-library-chosen').hidden ? '' : document.getElementById('update-library-chosen').textContent,
     };
-}
-
-// Chooses the machine's table through the page's input for it, as the user's file
-// chooser would.
-function choose_machine_table(name, base64) {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([bytes], name, {type: 'text/csv'}));
-    const input = document.getElementById('machine-table-input');
-    input.files = transfer.files;
-    input.dispatchEvent(new Event('change', {bubbles: true}));
 }
 
 function machine_table_asked() {
@@ -545,7 +534,7 @@ for (const engine_name of engines) {
         it('updates a library exported from Fusion: shows the preview, then saves the updated library under its name', async () => {
             await engine.open(page_url);
             await engine.run(install_save_picker, 'export.csv', 'save');
-            await engine.run(choose_update_library, 'export.csv', exported_library.toString('base64'));
+            await engine.run(choose_through, 'update-library-input', 'export.csv', exported_library.toString('base64'));
             await engine.choose_file(update_table);
             const summary = '1 new, 4 changed, 1 unchanged, 3 only in the library';
             await wait_until(engine, 'the preview shows', () => !document.getElementById('save-library').disabled);
@@ -553,9 +542,9 @@ for (const engine_name of engines) {
             assert.equal(shown.alert, '');
             assert.equal(shown.status, `machine_table.csv updates export.csv: ${summary}.`);
             assert.equal(shown.warnings.length, 2);
-            assert.match(shown.warnings[0], /^warning: table line 4: tool 3: the diameter changes from 6.35 to 7.9375/);
+            assert.match(shown.warnings[0], /^warning: table line 4: tool 3: the diameter changes from 6.35 mm to 7.9375 mm/);
             assert.deepEqual(shown.tools.slice(0, 2), [
-                'changed: tool 1 1/2 4FL CARBIDE loc:1.25 (table line 2, library line 2)Overall Length: 3.5 \u2192 3.6',
+                'changed: tool 1 1/2 4FL CARBIDE loc:1.25 (table line 2, library line 2)Overall Length: 3.5 in \u2192 3.6 in',
                 'changed: tool 2 1/4 BALL 3FL (table line 3, library line 5)Description: 1/4 BALL 2FL \u2192 1/4 BALL 3FLNumber of Flutes: 2 \u2192 3',
             ]);
             assert.equal(shown.tools.length, 9);
@@ -578,7 +567,7 @@ for (const engine_name of engines) {
 
         it('refuses a library that is no tool library, naming it, and saves nothing', async () => {
             await engine.open(page_url);
-            await engine.run(choose_update_library, 'notes.csv', Buffer.from('Tool,Description\r\n1,x\r\n').toString('base64'));
+            await engine.run(choose_through, 'update-library-input', 'notes.csv', Buffer.from('Tool,Description\r\n1,x\r\n').toString('base64'));
             await engine.choose_file(update_table);
             await wait_until(engine, 'the page refused it', () => document.getElementById('alert-message').textContent !== '');
             const state = await engine.run(page_state);
@@ -610,14 +599,14 @@ for (const engine_name of engines) {
             );
 
             // A file that is no machine table: the native message, and the step stays.
-            await engine.run(choose_machine_table, 'names.csv', fs.readFileSync(no_tools_table).toString('base64'));
+            await engine.run(choose_through, 'machine-table-input', 'names.csv', fs.readFileSync(no_tools_table).toString('base64'));
             await wait_until(engine, 'the page refused it', () => document.getElementById('alert-message').textContent !== '');
             const refused = await engine.run(page_state);
             assert.match(refused.alert, /^Error during conversion: names\.csv: /);
             assert.equal(refused.save_disabled, true);
             assert.ok(await engine.run(machine_table_asked), 'another table can be chosen');
 
-            await engine.run(choose_machine_table, 'control_table.csv', fs.readFileSync(control_table).toString('base64'));
+            await engine.run(choose_through, 'machine-table-input', 'control_table.csv', fs.readFileSync(control_table).toString('base64'));
             await wait_until(engine, 'the preview shows', () => !document.getElementById('save-library').disabled);
             const shown = await engine.run(update_shown);
             assert.equal(shown.alert, '');
@@ -630,7 +619,7 @@ for (const engine_name of engines) {
             assert.deepEqual(shown.warnings, native.warnings);
             assert.ok(shown.tools.length > 0);
             assert.ok(shown.tools.every((tool) => /^(new|changed|unchanged|conflict|not written): tool /.test(tool)), shown.tools[0]);
-            await screenshot('17-page-new-table-preview.png');
+            await screenshot('21-page-new-table-preview.png');
 
             await engine.click('#save-library');
             const saved = `Wrote the new tool table control_table-new.csv from cam_export.csv and control_table.csv: ${native.heading[0]}.`;
@@ -1206,7 +1195,7 @@ for (const engine_name of engines) {
                 await engine.choose_file(cam_export);
                 await wait_until(engine, 'the page asks for the machine\'s table', machine_table_asked);
                 await run_axe(`the question for the machine's table (${scheme})`);
-                await engine.run(choose_machine_table, 'control_table.csv', fs.readFileSync(control_table).toString('base64'));
+                await engine.run(choose_through, 'machine-table-input', 'control_table.csv', fs.readFileSync(control_table).toString('base64'));
                 await wait_until(engine, 'the preview shows', () => !document.getElementById('save-library').disabled);
                 await run_axe(`the new table's preview (${scheme})`);
             }

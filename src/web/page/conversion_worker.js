@@ -50,6 +50,19 @@
         });
     }
 
+    // A file made with its preview (`kind`), or the message; `judged` holds the bytes
+    // whose encoding the page's help under a refusal speaks of.
+    function postWithPreview(kind, outcome, judged) {
+        if (outcome.converted) {
+            postMessage(
+                { kind, file: outcome.bytes.buffer, toolCount: outcome.toolCount, preview: outcome.report },
+                [outcome.bytes.buffer],
+            );
+        } else {
+            postMessage({ kind: "refused", message: outcome.message, utf8: isUtf8(judged) });
+        }
+    }
+
     const converterReady = createToolbridgeModule({ wasmBinary: decodeBase64(toolbridgeWasm) }).then((module) => ({
         convert: makeConverter(module),
         update: makeUpdater(module),
@@ -69,20 +82,11 @@
             // The file chosen as the table is a library: it goes into the machine's
             // table, and the new table comes back with its preview.
             const machineBytes = new Uint8Array(machineTable);
-            const written = updateTable(bytes, fileName, machineBytes, machineTableName, { report: "page" });
-            if (written.converted) {
-                postMessage(
-                    {
-                        kind: "tableWritten",
-                        table: written.bytes.buffer,
-                        toolCount: written.toolCount,
-                        preview: written.report,
-                    },
-                    [written.bytes.buffer],
-                );
-            } else {
-                postMessage({ kind: "refused", message: written.message, utf8: isUtf8(machineBytes) });
-            }
+            postWithPreview(
+                "tableWritten",
+                updateTable(bytes, fileName, machineBytes, machineTableName, { report: "page" }),
+                machineBytes,
+            );
             return;
         }
         if (kindOf(bytes.subarray(0, headerUpTo)) === "library") {
@@ -92,20 +96,11 @@
         }
         if (library) {
             // A library to update from the table: its preview comes back, always.
-            const updated = update(bytes, fileName, new Uint8Array(library), libraryName, { report: "page", unit });
-            if (updated.converted) {
-                postMessage(
-                    {
-                        kind: "updated",
-                        library: updated.bytes.buffer,
-                        toolCount: updated.toolCount,
-                        preview: updated.report,
-                    },
-                    [updated.bytes.buffer],
-                );
-            } else {
-                postMessage({ kind: "refused", message: updated.message, utf8: isUtf8(bytes) });
-            }
+            postWithPreview(
+                "updated",
+                update(bytes, fileName, new Uint8Array(library), libraryName, { report: "page", unit }),
+                bytes,
+            );
             return;
         }
         const outcome = convert(bytes, fileName, { report: bytes.length <= reportUpTo ? "page" : "none", unit });

@@ -532,7 +532,7 @@
         if (outcome.kind === "tableWritten") {
             offer = "table";
             library = {
-                bytes: new Uint8Array(outcome.table),
+                bytes: new Uint8Array(outcome.file),
                 toolCount: outcome.toolCount,
                 report: null,
                 preview: outcome.preview,
@@ -550,7 +550,7 @@
         offer = "library";
         if (outcome.kind === "updated") {
             library = {
-                bytes: new Uint8Array(outcome.library),
+                bytes: new Uint8Array(outcome.file),
                 toolCount: outcome.toolCount,
                 report: null,
                 preview: outcome.preview,

@@ -166,8 +166,9 @@ double milliseconds_of(const Work& work) {
 }
 
 // The control's table of tool numbers 1 to 1000 as it exports it, seven decimals and
-// all, from the generator's tools; every twentieth pocket empty when `with_empty`.
-std::string control_table(const fs::path& folder, bool with_empty) {
+// all, from the generator's tools; when `later`, every twentieth pocket emptied and
+// every fiftieth tool under another description.
+std::string control_table(const fs::path& folder, bool later) {
     const fs::path generated = folder / "control-generated.csv";
     toolbridge::bench::write_tool_table(generated, 3000, 20261217);
     const std::vector<toolbridge::tool_record> records =
@@ -178,8 +179,9 @@ std::string control_table(const fs::path& folder, bool with_empty) {
         "RPM\r\n";
     for (std::size_t number = 1; number <= 1000; ++number) {
         const toolbridge::tool_record& tool = records[(number - 1) % records.size()];
-        const bool empty = with_empty && number % 20 == 0;
-        std::vector<std::string> cells = {std::to_string(number), empty ? "" : tool.desc};
+        const bool empty = later && number % 20 == 0;
+        const std::string description = later && number % 50 == 25 ? tool.desc + " OLD" : tool.desc;
+        std::vector<std::string> cells = {std::to_string(number), empty ? "" : description};
         for (const double value : {empty ? 0 : tool.zoff, empty ? 0 : tool.diam, 0.0, 0.0}) {
             cells.emplace_back();
             toolbridge::append_fixed(cells.back(), value, 7);
@@ -202,8 +204,8 @@ std::string control_table(const fs::path& folder, bool with_empty) {
 }
 
 // The way back: a 1,000-tool library with three presets a tool, made from the
-// control's full table, written into its latest export, in which every twentieth
-// pocket was emptied, beside --update of the same library from the same table.
+// control's table, written into its latest export (pockets emptied, descriptions
+// changed since), beside --update of the same library from the same table.
 void bench_table_update(const std::string& program, const fs::path& folder) {
     const std::string library = library_with_presets(control_table(folder, false));
     const std::string table = control_table(folder, true);

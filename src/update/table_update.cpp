@@ -60,15 +60,6 @@ std::string number_ranges(const std::vector<std::size_t>& numbers) {
     return text;
 }
 
-// A positive, finite number, or nothing.
-std::optional<double> positive_number(std::string_view text) {
-    const std::optional<double> value = parse_number(text);
-    if (!value || !std::isfinite(*value) || !(*value > 0)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // A tool number the table can hold: its digits as matching_number gives them.
 std::optional<std::size_t> tool_number_value(std::string_view digits) {
     if (digits.empty() || digits.size() > 4) {
@@ -103,7 +94,7 @@ std::optional<std::string> why_not_writable(const library_tool& tool) {
         return "its unit " + quoted(tool.unit_cell) +
                " is not one toolbridge knows; set inches or millimeters in the CAM system";
     }
-    if (!positive_number(tool.diameter)) {
+    if (!parse_positive_number(tool.diameter)) {
         return "its diameter " + quoted(tool.diameter) +
                " is not a number above 0; set its diameter in the CAM system";
     }
@@ -522,7 +513,7 @@ double table_update::diameter_of(const library_tool& tool) const {
 }
 
 double table_update::maximum_speed_of(const library_tool& tool) const {
-    return positive_number(tool.maximum_speed).value_or(0);
+    return parse_positive_number(tool.maximum_speed).value_or(0);
 }
 
 // A length in a description is read in the table's unit: "loc:19" of a tool in

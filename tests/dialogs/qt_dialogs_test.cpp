@@ -184,6 +184,22 @@ QAbstractButton* button_labelled(QMessageBox* box, const QString& label) {
     return nullptr;
 }
 
+// Presses "Show details" in the box, which opens the report window over it.
+void show_details(QMessageBox* box) {
+    QAbstractButton* const details = button_labelled(box, "Show details");
+    ASSERT_NE(details, nullptr);
+    details->click();
+}
+
+// Back at the "Success" box, which the report window left open: OK closes it.
+modal_step close_success_box() {
+    return {"Success", [](QWidget* window) {
+                auto* const box = qobject_cast<QMessageBox*>(window);
+                ASSERT_NE(box, nullptr);
+                box->button(QMessageBox::Ok)->click();
+            }};
+}
+
 // A question step: checks its icon, its text and its buttons in order, with the
 // one Enter presses, then presses `answer` (its label), or Escape when that is
 // empty.
@@ -352,14 +368,6 @@ TEST_F(qt_dialogs, the_success_box_warns_and_shows_the_report_in_a_window_of_its
     if (more != 0) {
         warnings += "\nand " + std::to_string(more) + " more";
     }
-    const auto details_button = [](QMessageBox* box) -> QAbstractButton* {
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == "Show details") {
-                return button;
-            }
-        }
-        return nullptr;
-    };
     modal_script script({
         choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
         choose_file(save_title, QFileDialog::AcceptSave, folder, "table-library.csv"),
@@ -374,19 +382,11 @@ TEST_F(qt_dialogs, the_success_box_warns_and_shows_the_report_in_a_window_of_its
              EXPECT_EQ(box->detailedText(), QString());
              EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
              screenshot(box, "9-success-with-warnings.png");
-             QAbstractButton* const details = details_button(box);
-             ASSERT_NE(details, nullptr);
-             details->click();
+             show_details(box);
          }},
         {"Report",
          [&](QWidget* window) { check_report_window(window, report, "14-report-window.png"); }},
-        // Back at the box, which the report left open.
-        {"Success",
-         [](QWidget* window) {
-             auto* const box = qobject_cast<QMessageBox*>(window);
-             ASSERT_NE(box, nullptr);
-             box->button(QMessageBox::Ok)->click();
-         }},
+        close_success_box(),
     });
     run_with_user(script);
     EXPECT_TRUE(fs::exists(library));
@@ -478,11 +478,7 @@ TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
                                                       ": 1 new, 0 changed, 1 unchanged, 0 only "
                                                       "in the library");
              screenshot(box, "13-updated.png");
-             for (QAbstractButton* button : box->buttons()) {
-                 if (button->text() == "Show details") {
-                     button->click();
-                 }
-             }
+             show_details(box);
          }},
         // The preview behind "Show details", in the report window.
         {"Report",
@@ -493,12 +489,7 @@ TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
                  << text->toPlainText().toStdString();
              window->close();
          }},
-        {"Success",
-         [](QWidget* window) {
-             auto* const box = qobject_cast<QMessageBox*>(window);
-             ASSERT_NE(box, nullptr);
-             box->button(QMessageBox::Ok)->click();
-         }},
+        close_success_box(),
     });
     run_with_user(script);
     EXPECT_NE(read_file(library).find("3/8 BALL 2FL"), std::string::npos);
@@ -597,11 +588,7 @@ TEST_F(qt_dialogs, a_library_goes_into_the_machine_table_and_the_table_itself_is
                        std::string::npos)
                  << text;
              screenshot(box, "17-table-written.png");
-             for (QAbstractButton* button : box->buttons()) {
-                 if (button->text() == "Show details") {
-                     button->click();
-                 }
-             }
+             show_details(box);
          }},
         {"Report",
          [](QWidget* window) {
@@ -613,12 +600,7 @@ TEST_F(qt_dialogs, a_library_goes_into_the_machine_table_and_the_table_itself_is
              screenshot(window, "18-table-preview.png");
              window->close();
          }},
-        {"Success",
-         [](QWidget* window) {
-             auto* const box = qobject_cast<QMessageBox*>(window);
-             ASSERT_NE(box, nullptr);
-             box->button(QMessageBox::Ok)->click();
-         }},
+        close_success_box(),
     });
     run_with_user(script);
     EXPECT_EQ(read_file(table), machine_table);

@@ -33,9 +33,11 @@ enum class library_column {
     shoulder_length,
     corner_radius,
     tip_angle,
+    spindle_speed,
+    ramp_spindle_speed,
 };
 inline constexpr std::size_t known_column_count =
-    static_cast<std::size_t>(library_column::tip_angle) + 1;
+    static_cast<std::size_t>(library_column::ramp_spindle_speed) + 1;
 
 // "tool_diameter" for library_column::diameter, and so on.
 std::string_view library_column_key(library_column column);

@@ -14,6 +14,9 @@ namespace toolbridge {
 // CAM system's words; letter case and white space aside); nothing for any other.
 std::optional<length_unit> read_length_unit(std::string_view cell);
 
+// The unit's symbol after a number in a preview or a warning: "in" or "mm".
+std::string_view unit_symbol(length_unit unit);
+
 // A length in `from` as a length in `to`, by exactly 25.4 millimetres to the inch.
 // The product is rounded to the fifteen significant digits a double carries, so
 // that 0.1 inch is 2.54 millimetres, not 2.5400000000000005: the value a person

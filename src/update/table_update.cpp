@@ -355,7 +355,8 @@ void table_update::write_into_row(std::size_t r, std::size_t t) {
     if (!same_diameter) {
         const std::string old_diameter(trim_white_space(row.fields[diameter_column]));
         const std::string new_diameter = table_length_text(diameter_of(tool), unit());
-        changes.push_back({"Diameter", old_diameter, new_diameter});
+        changes.push_back(
+            {"Diameter", old_diameter, new_diameter, std::string(unit_symbol(unit()))});
         cells[diameter_column] = new_diameter;
         warn("table line " + std::to_string(row.line) + ": tool " + row.number +
              ": the diameter changes from " + old_diameter + " to " + new_diameter +
@@ -393,7 +394,7 @@ void table_update::fill_empty_pocket(std::size_t r, std::size_t t) {
     std::vector<field_change> changes = {
         {"Description", row.description, description},
         {"Diameter", std::string(trim_white_space(row.fields[diameter_column])),
-         cells[diameter_column]}};
+         cells[diameter_column], std::string(unit_symbol(unit()))}};
     if (table_.columns > max_rpm_column && speed > 0) {
         changes.push_back({"Max RPM", std::string(trim_white_space(row.fields[max_rpm_column])),
                            cells[max_rpm_column]});
@@ -455,8 +456,9 @@ void table_update::add_numbers_the_table_lacks() {
         if (!tool.description.empty()) {
             warn_about_lengths_in(tool, 0);
         }
-        std::vector<field_change> changes = {{"Description", "", description},
-                                             {"Diameter", "", cells[diameter_column]}};
+        std::vector<field_change> changes = {
+            {"Description", "", description},
+            {"Diameter", "", cells[diameter_column], std::string(unit_symbol(unit()))}};
         if (table_.columns > max_rpm_column && speed > 0) {
             changes.push_back({"Max RPM", "", cells[max_rpm_column]});
         }

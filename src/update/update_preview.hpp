@@ -16,12 +16,17 @@ enum class tool_outcome {
 };
 
 // One column of a changed tool, by its label in the library's header ("Diameter"),
-// with its old text and its new one.
+// with its old text and its new one; for a length, the tool's unit ("in" or "mm"),
+// since one library mixes both and its cells hold bare numbers.
 struct field_change {
     std::string column;
     std::string old_value;
     std::string new_value;
+    std::string unit = {};  // empty for a column that is no length
 };
+
+// A cell of a change as the preview shows it: "(empty)", or the text and its unit.
+std::string shown_change_value(const std::string& value, const std::string& unit, bool utf8);
 
 struct tool_in_preview {
     tool_outcome outcome = tool_outcome::unchanged;

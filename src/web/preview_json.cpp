@@ -31,6 +31,8 @@ void append_preview_tool_json(std::string& out, std::string_view outcome, std::s
         append_json_string(out, changes[c].old_value);
         out += ",\"new\":";
         append_json_string(out, changes[c].new_value);
+        out += ",\"unit\":";
+        append_json_string(out, changes[c].unit);
         out.push_back('}');
     }
     out += "]}";

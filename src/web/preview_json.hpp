@@ -16,7 +16,7 @@ namespace toolbridge {
 void append_json_texts(std::string& out, const std::vector<std::string>& texts);
 
 // {"outcome", "number", "description", "tableLine": N, "libraryLine": N,
-//  "changes": [{"column", "old", "new"}]}
+//  "changes": [{"column", "old", "new", "unit"}]}
 void append_preview_tool_json(std::string& out, std::string_view outcome, std::string_view number,
                               std::string_view description, std::size_t table_line,
                               std::size_t library_line, const std::vector<field_change>& changes);

@@ -36,7 +36,7 @@ std::string_view outcome_name(pocket_outcome outcome) {
 //    "warnings": ["warning: ..."],
 //    "tools": [{"outcome": "new" | "changed" | "unchanged" | "conflict" | "notWritten",
 //               "number", "description", "tableLine": N, "libraryLine": N,
-//               "changes": [{"column", "old", "new"}]}]}
+//               "changes": [{"column", "old", "new", "unit"}]}]}
 std::string table_preview_as_json(const table_update_preview& preview) {
     std::string out = "{\"summary\":";
     append_json_string(out, table_update_summary(preview));

@@ -1,3 +1,6 @@
+// read_statements, what a description states in words the rules read (never a
+// default they fall back on, as find_guessed_values judges it), and newly_stated,
+// what a new description states that the old one did not.
 #pragma once
 
 #include <optional>

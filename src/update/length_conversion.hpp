@@ -1,3 +1,5 @@
+// The library's words for a length_unit, and convert_length (exactly 25.4, rounded
+// to the fifteen digits a double carries).
 #pragma once
 
 #include <optional>

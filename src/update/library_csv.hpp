@@ -1,3 +1,7 @@
+// The dialect of a library the CAM system exports. library_separator (tab or comma,
+// from the header line), next_library_record (each field kept as where it lies and
+// whether it was quoted, nothing copied), library_field_value (quotes and escapes
+// undone), append_library_field (a field written as its neighbours are).
 #pragma once
 
 #include <cstddef>

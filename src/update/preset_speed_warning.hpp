@@ -1,3 +1,5 @@
+// preset_speed_warning, the warning for a preset whose spindle or ramp spindle
+// speed is above the table's maximum.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// update_preview, what happens to each tool and each changed field, with the
+// warnings; update_summary ("3 new, 2 changed, 27 unchanged, 1 only in the
+// library") and preview_as_text.
 #pragma once
 
 #include <cstddef>

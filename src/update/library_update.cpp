@@ -15,6 +15,7 @@
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
 #include "update/exported_library.hpp"
+#include "update/file_kinds.hpp"
 #include "update/library_csv.hpp"
 #include "update/tool_matching.hpp"
 
@@ -267,6 +268,7 @@ void write_new_row(std::string& out, const exported_library& library,
 updated_library update(std::string_view table_text, std::string_view library_text,
                        std::string_view table_name, std::string_view library_name,
                        const update_options& options) {
+    check_update_files(table_text, library_text, table_name, library_name);
     judge_table(table_text, table_name, 0, options.outside_code_page);
     const exported_library library =
         read_exported_library(library_text, library_name, options.outside_code_page);

@@ -476,7 +476,10 @@ TEST_F(dialog_flow, a_metric_table_is_asked_about_and_converted_in_the_unit_chos
         ASSERT_EQ(desktop.messages.size(), 1u);
         // Under the warning icon either way: in inches every diameter is warned about,
         // and in millimetres the face mill's maximum of 3500 rpm.
-        EXPECT_TRUE(desktop.messages[0].starts_with("warning Success|Converted 6 tools to "))
+        // A millimetre library is said; an inch one keeps its words.
+        EXPECT_TRUE(desktop.messages[0].starts_with(
+            "warning Success|Converted 6 tools to " + desktop.save_answer.string() +
+            (each.pressed == unit_answer::millimetres ? " (millimetres)\n" : "\n")))
             << desktop.messages[0];
     }
 }

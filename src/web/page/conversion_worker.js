@@ -74,7 +74,7 @@
                     [updated.bytes.buffer],
                 );
             } else {
-                postMessage({ kind: "refused", message: updated.message, utf8: isUtf8(bytes) });
+                postMessage({ kind: "refused", message: updated.message, help: updated.help, utf8: isUtf8(bytes) });
             }
             return;
         }
@@ -91,7 +91,7 @@
                 [library.buffer],
             );
         } else {
-            postMessage({ kind: "refused", message: outcome.message, utf8: isUtf8(bytes) });
+            postMessage({ kind: "refused", message: outcome.message, help: outcome.help, utf8: isUtf8(bytes) });
         }
     };
 })();

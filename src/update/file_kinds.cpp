@@ -1,0 +1,57 @@
+#include "update/file_kinds.hpp"
+
+#include "conversion/table_title.hpp"
+#include "update/exported_library.hpp"
+
+namespace toolbridge {
+
+namespace {
+
+// The way from a library to the machine, which a user who gives a library as the
+// table is likely after.
+constexpr std::string_view library_as_table_help =
+    "This file is a tool library, not a tool table: choose the tool table that PathPilot "
+    "exported. To write a library into the machine's tool table: toolbridge --update-table "
+    "LIBRARY.csv TABLE.csv OUTPUT.csv";
+
+}  // namespace
+
+bool is_tool_library_text(std::string_view text) {
+    return has_tool_library_header(text);
+}
+
+bool is_tool_table_text(std::string_view text) {
+    return read_table_title(text).is_mill_table;
+}
+
+std::string help_for_refused_table(const conversion_error& failure, std::string_view table_text) {
+    if (!failure.help().empty()) {
+        return failure.help();
+    }
+    return is_tool_library_text(table_text) ? std::string(library_as_table_help) : std::string();
+}
+
+void check_update_files(std::string_view table_text, std::string_view library_text,
+                        std::string_view table_name, std::string_view library_name) {
+    const bool table_is_library = is_tool_library_text(table_text);
+    const bool library_is_table = is_tool_table_text(library_text);
+    const std::string table(table_name);
+    const std::string library(library_name);
+    if (table_is_library && library_is_table) {
+        throw conversion_error(table + " is a tool library and " + library +
+                               " is a tool table: give the table first, then the library to "
+                               "update (" +
+                               library + ", then " + table + ")");
+    }
+    if (table_is_library) {
+        throw conversion_error(table +
+                               " is a tool library, not a tool table: give the tool table that "
+                               "PathPilot exported first, then the library to update");
+    }
+    if (library_is_table) {
+        throw conversion_error(library + " is a tool table, not a library to update: give the " +
+                               "table first, then a library exported from the CAM system");
+    }
+}
+
+}  // namespace toolbridge

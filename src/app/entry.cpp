@@ -10,7 +10,10 @@
 #include "dialogs/dialog_mode.hpp"
 #include "platform/code_page.hpp"
 #include "platform/console_output.hpp"
+#include "platform/file_access.hpp"
 #include "update/library_update_run.hpp"
+#include "update/table_update_preview.hpp"
+#include "update/table_update_run.hpp"
 #include "update/update_preview.hpp"
 
 namespace toolbridge {
@@ -33,6 +36,10 @@ bool is_check(const std::filesystem::path& argument) {
 
 bool is_update(const std::filesystem::path& argument) {
     return is_option(argument, "--update");
+}
+
+bool is_table_update(const std::filesystem::path& argument) {
+    return is_option(argument, "--update-table");
 }
 
 // Prints a report on standard output: status 0, or 1 when it cannot be written.
@@ -60,8 +67,13 @@ constexpr std::string_view usage =
     "           convert at once, without dialogs\n"
     "       toolbridge --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n"
     "           update a library exported from the CAM system from the table\n"
+    "       toolbridge --update-table LIBRARY.csv TABLE.csv OUTPUT.csv\n"
+    "           write the library into a new table for the control, keeping every\n"
+    "           length the machine measured\n"
     "       toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]\n"
     "           print what a conversion (or an update) would do, and write nothing\n"
+    "       toolbridge --check LIBRARY.csv TABLE.csv\n"
+    "           print what --update-table would do, and write nothing\n"
     "       toolbridge --help | -h\n"
     "           print this help\n"
     "       toolbridge --version\n"
@@ -70,7 +82,9 @@ constexpr std::string_view usage =
     "TABLE.csv is the tool table a PathPilot control exports, in inches (in\n"
     "millimetres with --mm); LIBRARY.csv is a Fusion tool library. Its cutting data\n"
     "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the\n"
-    "CAM system.\n"
+    "CAM system. With --update-table, TABLE.csv is the control's latest export and\n"
+    "stays as its backup; its title gives the unit. Import OUTPUT.csv on the control\n"
+    "before measuring anything there.\n"
     "Exit status: 0 when converted, updated or checked; 1 when a file cannot be read\n"
     "or written (the reason on standard error); 2 when dialog mode has no desktop.\n";
 
@@ -119,6 +133,12 @@ int print_failure(const std::exception& failure, const std::filesystem::path* ta
     return 1;
 }
 
+// The control's title says whether a table is in millimetres, and a table written
+// back must stay in the unit its control runs in.
+constexpr std::string_view no_unit_for_table_update =
+    "toolbridge: --mm does not go with a library and a table: the table's title says "
+    "whether it is in millimetres";
+
 // What a conversion of the table would read, or with a library what an update of it
 // would do, printed and nothing written: status 0 when the files convert, warnings or
 // not; 1 with the conversion's message when they do not.
@@ -129,6 +149,21 @@ int run_check(const std::vector<std::filesystem::path>& arguments) {
         return 1;
     }
     const bool with_library = check.paths.size() >= 2;
+    // A library first: what --update-table would write into the table.
+    if (with_library && kind_of_file(check.paths[0]) == file_kind::tool_library) {
+        if (check.unit == length_unit::millimeters) {
+            print_error_line(no_unit_for_table_update);
+            return 1;
+        }
+        try {
+            const bool utf8 = default_encoding_is_utf8();
+            return print_report(
+                table_update_as_text(preview_table_update(check.paths[0], check.paths[1]), utf8),
+                utf8);
+        } catch (const std::exception& failure) {
+            return print_failure(failure);
+        }
+    }
     try {
         const bool utf8 = default_encoding_is_utf8();
         if (with_library) {
@@ -176,6 +211,56 @@ int run_update(const std::vector<std::filesystem::path>& arguments) {
     }
 }
 
+// A library written into the machine's table: a new table for the control in
+// OUTPUT, never over the table (its backup) or the library. What it found, the
+// summary with the table's export time and every warning (conflicts, tools to
+// measure), goes to standard error, where it cannot pass unseen.
+int run_table_update(const std::vector<std::filesystem::path>& arguments) {
+    const command table_update = read_command(arguments);
+    if (table_update.unit == length_unit::millimeters) {
+        print_error_line(no_unit_for_table_update);
+        return 1;
+    }
+    const std::vector<std::filesystem::path>& paths = table_update.paths;
+    if (paths.size() < 3) {
+        print_error_line("usage: toolbridge --update-table LIBRARY.csv TABLE.csv OUTPUT.csv");
+        return 1;
+    }
+    const std::filesystem::path& library = paths[0];
+    const std::filesystem::path& table = paths[1];
+    if (kind_of_file(library) == file_kind::tool_table &&
+        kind_of_file(table) == file_kind::tool_library) {
+        const std::string table_name = path_for_message(library);
+        const std::string library_name = path_for_message(table);
+        print_error_line("Error during conversion: " + table_name + " is a tool table and " +
+                         library_name +
+                         " a tool library, the other way round: to write the "
+                         "library into the table, run toolbridge --update-table " +
+                         library_name + " " + table_name +
+                         " OUTPUT.csv; to update the library from the table, toolbridge "
+                         "--update " +
+                         table_name + " " + library_name);
+        return 1;
+    }
+    try {
+        const table_update_preview preview = update_table(library, table, paths[2]);
+        const bool utf8 = default_encoding_is_utf8();
+        const std::string heading_text = table_update_heading(preview);
+        std::string_view heading = heading_text;
+        while (!heading.empty()) {
+            const std::size_t end = heading.find('\n');
+            print_error_line(heading.substr(0, end));
+            heading.remove_prefix(end == std::string_view::npos ? heading.size() : end + 1);
+        }
+        for (const std::string& warning : preview.warnings) {
+            print_error_line(shown_safely(warning, utf8));
+        }
+        return 0;
+    } catch (const std::exception& failure) {
+        return print_failure(failure);
+    }
+}
+
 }  // namespace
 
 bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) {
@@ -183,8 +268,8 @@ bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) 
         return false;
     }
     const std::filesystem::path& first = arguments.front();
-    return is_nogui(first) || is_update(first) || is_check(first) || is_help(first) ||
-           is_version(first);
+    return is_nogui(first) || is_update(first) || is_table_update(first) || is_check(first) ||
+           is_help(first) || is_version(first);
 }
 
 int run_entry(const std::vector<std::filesystem::path>& arguments) {
@@ -200,6 +285,9 @@ int run_entry(const std::vector<std::filesystem::path>& arguments) {
     }
     if (is_update(first)) {
         return run_update(arguments);
+    }
+    if (is_table_update(first)) {
+        return run_table_update(arguments);
     }
     if (is_check(first)) {
         return run_check(arguments);

@@ -16,25 +16,25 @@ constexpr std::string_view library_as_table_help =
 
 }  // namespace
 
-bool is_tool_library_text(std::string_view text) {
-    return has_tool_library_header(text);
-}
-
-bool is_tool_table_text(std::string_view text) {
-    return read_table_title(text).is_mill_table;
+file_kind kind_of_text(std::string_view text) {
+    if (has_tool_library_header(text)) {
+        return file_kind::tool_library;
+    }
+    return read_table_title(text).is_mill_table ? file_kind::tool_table : file_kind::other;
 }
 
 std::string help_for_refused_table(const conversion_error& failure, std::string_view table_text) {
     if (!failure.help().empty()) {
         return failure.help();
     }
-    return is_tool_library_text(table_text) ? std::string(library_as_table_help) : std::string();
+    return kind_of_text(table_text) == file_kind::tool_library ? std::string(library_as_table_help)
+                                                               : std::string();
 }
 
 void check_update_files(std::string_view table_text, std::string_view library_text,
                         std::string_view table_name, std::string_view library_name) {
-    const bool table_is_library = is_tool_library_text(table_text);
-    const bool library_is_table = is_tool_table_text(library_text);
+    const bool table_is_library = kind_of_text(table_text) == file_kind::tool_library;
+    const bool library_is_table = kind_of_text(library_text) == file_kind::tool_table;
     const std::string table(table_name);
     const std::string library(library_name);
     if (table_is_library && library_is_table) {

@@ -154,7 +154,9 @@ fs.writeFileSync(
 after(() => fs.rmSync(fixtures, {recursive: true, force: true}));
 
 // What the native program says about a table, named by its file name: run in the
-// table's folder with the bare name, it names the table exactly so.
+// table's folder with the bare name, it names the table exactly so. Its first line,
+// the message, which the page repeats word for word; a line of help may follow it,
+// which the page words for a browser.
 function native_message(table) {
     const result = spawnSync(native_program, ['--nogui', path.basename(table), 'native-library.csv'], {
         cwd: path.dirname(table),
@@ -162,7 +164,7 @@ function native_message(table) {
     });
     assert.equal(result.status, 1, `the native program should fail on ${table}: ${result.stderr}`);
     assert.ok(!fs.existsSync(path.join(path.dirname(table), 'native-library.csv')));
-    return result.stderr.replace(/\r?\n$/, '');
+    return result.stderr.split(/\r?\n/)[0];
 }
 
 // The native program's --check text of a table: its summary, its warnings, the note

@@ -244,16 +244,12 @@ int run_table_update(const std::vector<std::filesystem::path>& arguments) {
     }
     try {
         const table_update_preview preview = update_table(library, table, paths[2]);
-        const bool utf8 = default_encoding_is_utf8();
-        const std::string heading_text = table_update_heading(preview);
-        std::string_view heading = heading_text;
-        while (!heading.empty()) {
-            const std::size_t end = heading.find('\n');
-            print_error_line(heading.substr(0, end));
-            heading.remove_prefix(end == std::string_view::npos ? heading.size() : end + 1);
-        }
-        for (const std::string& warning : preview.warnings) {
-            print_error_line(shown_safely(warning, utf8));
+        const std::string messages = table_update_messages(preview, default_encoding_is_utf8());
+        std::string_view rest = messages;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            print_error_line(rest.substr(0, end));
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         }
         return 0;
     } catch (const std::exception& failure) {

@@ -15,8 +15,8 @@
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
 #include "update/exported_library.hpp"
-#include "update/file_kinds.hpp"
 #include "update/library_csv.hpp"
+#include "update/misplaced_files.hpp"
 #include "update/tool_matching.hpp"
 
 namespace toolbridge {

@@ -7,8 +7,8 @@
 #include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
 #include "update/exported_library.hpp"
-#include "update/file_kinds.hpp"
 #include "update/library_update.hpp"
+#include "update/misplaced_files.hpp"
 
 namespace toolbridge {
 

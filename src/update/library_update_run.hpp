@@ -25,7 +25,7 @@ update_preview preview_update(const std::filesystem::path& table,
                               length_unit table_unit = length_unit::inches);
 
 // The line of help under the message of a table refused at `table`, as
-// help_for_refused_table in file_kinds.hpp gives it; the file is read again only
+// help_for_refused_table in misplaced_files.hpp gives it; the file is read again only
 // where the conversion's own rule has none. Never throws.
 std::string help_for_refused_table_file(const conversion_error& failure,
                                         const std::filesystem::path& table);

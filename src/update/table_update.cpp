@@ -244,8 +244,11 @@ void table_update::write_into_numbers_of_the_table() {
             }
             warn("table lines " + line_list(lines) + ": tool number " + row.number + " is on " +
                  std::to_string(same_number.size()) +
-                 " rows, so none of them is written over and the library's tool " + row.number +
-                 " is not written; leave one row for tool " + row.number + " in the table");
+                 " rows, so none of them is written over and " +
+                 (tools.size() == 1 ? "the library's tool " + row.number + " is not written"
+                                    : "the library's " + std::to_string(tools.size()) +
+                                          " tools numbered " + row.number + " are not written") +
+                 "; leave one row for tool " + row.number + " in the table");
             not_written(row.begin, tools, row.line);
             continue;
         }
@@ -624,6 +627,15 @@ updated_table update(std::string_view library_text, std::string_view table_text,
 }
 
 }  // namespace
+
+void refuse_output_over(replaced_input which, std::string_view output_name) {
+    throw conversion_error(
+        std::string(output_name) +
+        (which == replaced_input::table
+             ? ": this is the table the new one is made from, and it is the backup of the "
+               "control's table; write the new table to another file"
+             : ": this is the tool library; write the new table to another file"));
+}
 
 updated_table update_table_text(std::string_view library_text, std::string_view table_text,
                                 std::string_view library_name, std::string_view table_name,

@@ -34,4 +34,12 @@ updated_table update_table_text(std::string_view library_text, std::string_view 
                                 std::string_view library_name, std::string_view table_name,
                                 const table_update_options& options = {});
 
+// The new table is never written over the table it is made from (the table as the
+// control exported it is the backup) nor over the library.
+enum class replaced_input { table, library };
+
+// Throws the conversion_error that refuses an output, `output_name`, which is the
+// input `which`.
+[[noreturn]] void refuse_output_over(replaced_input which, std::string_view output_name);
+
 }  // namespace toolbridge

@@ -1,5 +1,7 @@
 #include "update/table_update_preview.hpp"
 
+#include "conversion/report_text.hpp"
+
 namespace toolbridge {
 
 namespace {
@@ -36,6 +38,15 @@ std::string table_update_heading(const table_update_preview& preview) {
                                         : ", from the table exported " + preview.exported_at) +
            "\nImport the new table before measuring anything on the control, or export the "
            "table again: a tool measured since the export would get its old length back.\n";
+}
+
+std::string table_update_messages(const table_update_preview& preview, bool utf8) {
+    std::string out = table_update_heading(preview);
+    for (const std::string& warning : preview.warnings) {
+        out += shown_safely(warning, utf8);
+        out += '\n';
+    }
+    return out;
 }
 
 std::string table_update_as_text(const table_update_preview& preview, bool utf8) {

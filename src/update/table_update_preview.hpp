@@ -51,6 +51,10 @@ std::string table_update_summary(const table_update_preview& preview);
 // control in the meantime. Two lines, each ending in a line break.
 std::string table_update_heading(const table_update_preview& preview);
 
+// What the command line says when it wrote the new table: the heading and every
+// warning, shown safely, each line ending in a line break.
+std::string table_update_messages(const table_update_preview& preview, bool utf8);
+
 // The preview as plain text, for a terminal or a details pane: the heading, the
 // warnings, then one line per tool number and one more per changed field. The texts
 // of both files are shown safely (shown_safely), `utf8` as there.

@@ -32,15 +32,10 @@ table_update_preview update_table(const std::filesystem::path& library,
                                   const std::filesystem::path& output) {
     try {
         if (same_file(output, table)) {
-            throw conversion_error(path_for_message(output) +
-                                   ": this is the table the new one is made from, and it is the "
-                                   "backup of the control's table; write the new table to "
-                                   "another file");
+            refuse_output_over(replaced_input::table, path_for_message(output));
         }
         if (same_file(output, library)) {
-            throw conversion_error(path_for_message(output) +
-                                   ": this is the tool library; write the new table to another "
-                                   "file");
+            refuse_output_over(replaced_input::library, path_for_message(output));
         }
         updated_table updated = read_and_update(library, table);
         write_file_atomically(output,

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "update/file_kinds.hpp"
+#include "update/file_kind.hpp"
 #include "update/table_update_preview.hpp"
 
 namespace toolbridge {
@@ -21,8 +21,7 @@ table_update_preview update_table(const std::filesystem::path& library,
 table_update_preview preview_table_update(const std::filesystem::path& library,
                                           const std::filesystem::path& table);
 
-// What a file is, told by its content (kind_of_text); a file that cannot be read is
-// of neither kind. Never throws.
+// What a file is (kind_of_text); other where it cannot be read. Never throws.
 file_kind kind_of_file(const std::filesystem::path& file);
 
 }  // namespace toolbridge

@@ -8,7 +8,7 @@
 #include "conversion/report_text.hpp"
 #include "conversion/table_judgement.hpp"
 #include "conversion/table_report.hpp"
-#include "update/file_kinds.hpp"
+#include "update/misplaced_files.hpp"
 #include "web/report_json.hpp"
 
 namespace toolbridge {

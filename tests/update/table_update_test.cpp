@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "conversion/conversion_error.hpp"
 #include "conversion/library_in_memory.hpp"
 #include "update/exported_library.hpp"
 #include "update/library_csv.hpp"
 #include "update/library_update.hpp"
+#include "update/table_update_run.hpp"
 
 namespace toolbridge {
 namespace {
@@ -431,6 +434,42 @@ TEST(TableUpdate, ThePreviewNamesEachToolsOutcomeAndTheTablesExportTime) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
     }
     EXPECT_LT(text.find("tool 10 "), text.find("tool 40 "));
+}
+
+// The run on files: the new table in OUTPUT, never over the table or the library,
+// however the output's path names them.
+TEST(TableUpdate, TheRunWritesTheNewTableAndNeverOverTheTableOrTheLibrary) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("table-update-run-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string library_text = fixture("export.csv");
+    const std::string table_text = fixture("control_table.csv");
+    std::ofstream(folder / "library.csv", std::ios::binary) << library_text;
+    std::ofstream(folder / "table.csv", std::ios::binary) << table_text;
+    fs::create_hard_link(folder / "table.csv", folder / "table-link.csv");
+    fs::create_symlink("library.csv", folder / "library-link.csv");
+
+    EXPECT_EQ(kind_of_file(folder / "library.csv"), file_kind::tool_library);
+    EXPECT_EQ(kind_of_file(folder / "table.csv"), file_kind::tool_table);
+    EXPECT_EQ(kind_of_file(folder / "missing.csv"), file_kind::other);
+
+    for (const fs::path& output :
+         {folder / "table-link.csv", folder / "library-link.csv", folder / "." / "table.csv"}) {
+        SCOPED_TRACE(output.string());
+        EXPECT_THROW(update_table(folder / "library.csv", folder / "table.csv", output),
+                     conversion_error);
+    }
+    EXPECT_EQ(read_file(folder / "table.csv"), table_text);
+    EXPECT_EQ(read_file(folder / "library.csv"), library_text);
+
+    const table_update_preview preview =
+        update_table(folder / "library.csv", folder / "table.csv", folder / "new-table.csv");
+    EXPECT_EQ(read_file(folder / "new-table.csv"), update(library_text, table_text).bytes);
+    EXPECT_EQ(table_update_summary(preview), table_update_summary(preview_table_update(
+                                                 folder / "library.csv", folder / "table.csv")));
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "update/file_kinds.hpp"
+#include "update/misplaced_files.hpp"
 
-#include "conversion/table_title.hpp"
-#include "update/exported_library.hpp"
+#include "update/file_kind.hpp"
 
 namespace toolbridge {
 
@@ -15,13 +14,6 @@ constexpr std::string_view library_as_table_help =
     "LIBRARY.csv TABLE.csv OUTPUT.csv";
 
 }  // namespace
-
-file_kind kind_of_text(std::string_view text) {
-    if (has_tool_library_header(text)) {
-        return file_kind::tool_library;
-    }
-    return read_table_title(text).is_mill_table ? file_kind::tool_table : file_kind::other;
-}
 
 std::string help_for_refused_table(const conversion_error& failure, std::string_view table_text) {
     if (!failure.help().empty()) {

@@ -7,15 +7,6 @@
 
 namespace toolbridge {
 
-// The two kinds of file a user hands over, told apart by what they hold.
-enum class file_kind {
-    tool_library,  // its header has the tool_number and tool_diameter columns
-    tool_table,    // its first cell starts with "Mill", as the control's import asks
-    other,         // anything else
-};
-
-file_kind kind_of_text(std::string_view text);
-
 // The line of help under a refused table's message, for every front end: the
 // conversion's own (an empty file, a picture, archive or PDF, text not in the
 // system's encoding), or, where the file given as the table is a tool library, that

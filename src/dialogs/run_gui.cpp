@@ -317,7 +317,7 @@ void write_library_into_table(const desktop_services& desktop,
     if (output_file.empty()) {
         return;
     }
-    reporting_failures(desktop, [&] {
+    reporting_failures(desktop, nullptr, [&] {
         const table_update_preview preview = update_table(library_file, table_file, output_file);
         const bool utf8 = default_encoding_is_utf8();
         desktop.show_information(

@@ -8,13 +8,13 @@ target_compile_definitions(toolbridge_conversion PRIVATE FMT_HEADER_ONLY)
 
 # The front end: the conversion call, and the plain C calls the script makes.
 add_library(toolbridge_web STATIC src/web/web_conversion.cpp src/web/report_json.cpp
-    src/web/web_update.cpp)
+    src/web/web_update.cpp src/web/web_table_update.cpp)
 target_link_libraries(toolbridge_web PUBLIC toolbridge_update toolbridge_conversion)
 
 set(web_module_options
     -fwasm-exceptions --no-entry -sMODULARIZE=1 -sEXPORT_NAME=createToolbridgeModule
     -sALLOW_MEMORY_GROWTH=1 -sABORTING_MALLOC=0 -sMAXIMUM_MEMORY=4GB
-    -sEXPORTED_FUNCTIONS=_malloc,_free,_toolbridge_convert,_toolbridge_update,_toolbridge_converted,_toolbridge_bytes,_toolbridge_size,_toolbridge_tool_count,_toolbridge_report,_toolbridge_report_size,_toolbridge_release
+    -sEXPORTED_FUNCTIONS=_malloc,_free,_toolbridge_convert,_toolbridge_update,_toolbridge_update_table,_toolbridge_file_kind,_toolbridge_converted,_toolbridge_bytes,_toolbridge_size,_toolbridge_tool_count,_toolbridge_report,_toolbridge_report_size,_toolbridge_release
     -sEXPORTED_RUNTIME_METHODS=HEAPU8 -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0)
 
 # For the page: the module's code is put into the page by the assembly below and

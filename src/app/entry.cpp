@@ -9,7 +9,10 @@
 #include "dialogs/dialog_mode.hpp"
 #include "platform/code_page.hpp"
 #include "platform/console_output.hpp"
+#include "platform/file_access.hpp"
 #include "update/library_update_run.hpp"
+#include "update/table_update_preview.hpp"
+#include "update/table_update_run.hpp"
 #include "update/update_preview.hpp"
 
 namespace toolbridge {
@@ -32,6 +35,10 @@ bool is_check(const std::filesystem::path& argument) {
 
 bool is_update(const std::filesystem::path& argument) {
     return is_option(argument, "--update");
+}
+
+bool is_table_update(const std::filesystem::path& argument) {
+    return is_option(argument, "--update-table");
 }
 
 // Prints a report on standard output: status 0, or 1 when it cannot be written.
@@ -59,8 +66,13 @@ constexpr std::string_view usage =
     "           convert at once, without dialogs\n"
     "       toolbridge --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n"
     "           update a library exported from the CAM system from the table\n"
+    "       toolbridge --update-table LIBRARY.csv TABLE.csv OUTPUT.csv\n"
+    "           write the library into a new table for the control, keeping every\n"
+    "           length the machine measured\n"
     "       toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]\n"
     "           print what a conversion (or an update) would do, and write nothing\n"
+    "       toolbridge --check LIBRARY.csv TABLE.csv\n"
+    "           print what --update-table would do, and write nothing\n"
     "       toolbridge --help | -h\n"
     "           print this help\n"
     "       toolbridge --version\n"
@@ -69,7 +81,9 @@ constexpr std::string_view usage =
     "TABLE.csv is the tool table a PathPilot control exports, in inches (in\n"
     "millimetres with --mm); LIBRARY.csv is a Fusion tool library. Its cutting data\n"
     "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the\n"
-    "CAM system.\n"
+    "CAM system. With --update-table, TABLE.csv is the control's latest export and\n"
+    "stays as its backup; its title gives the unit. Import OUTPUT.csv on the control\n"
+    "before measuring anything there.\n"
     "Exit status: 0 when converted, updated or checked; 1 when a file cannot be read\n"
     "or written (the reason on standard error); 2 when dialog mode has no desktop.\n";
 
@@ -101,6 +115,12 @@ command read_command(const std::vector<std::filesystem::path>& arguments) {
     return read;
 }
 
+// The control's title says whether a table is in millimetres, and a table written
+// back must stay in the unit its control runs in.
+constexpr std::string_view no_unit_for_table_update =
+    "toolbridge: --mm does not go with a library and a table: the table's title says "
+    "whether it is in millimetres";
+
 // What a conversion of the table would read, or with a library what an update of it
 // would do, printed and nothing written: status 0 when the files convert, warnings or
 // not; 1 with the conversion's message when they do not.
@@ -109,6 +129,22 @@ int run_check(const std::vector<std::filesystem::path>& arguments) {
     if (check.paths.empty()) {
         print_error_line("usage: toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]");
         return 1;
+    }
+    // A library first: what --update-table would write into the table.
+    if (check.paths.size() >= 2 && kind_of_file(check.paths[0]) == file_kind::tool_library) {
+        if (check.unit == length_unit::millimeters) {
+            print_error_line(no_unit_for_table_update);
+            return 1;
+        }
+        try {
+            const bool utf8 = default_encoding_is_utf8();
+            return print_report(
+                table_update_as_text(preview_table_update(check.paths[0], check.paths[1]), utf8),
+                utf8);
+        } catch (const std::exception& failure) {
+            print_error_line(failure.what());
+            return 1;
+        }
     }
     try {
         const bool utf8 = default_encoding_is_utf8();
@@ -160,6 +196,54 @@ int run_update(const std::vector<std::filesystem::path>& arguments) {
     }
 }
 
+// A library written into the machine's table: a new table for the control in
+// OUTPUT, never over the table (its backup) or the library. What it found, the
+// summary with the table's export time and every warning (conflicts, tools to
+// measure), goes to standard error, where it cannot pass unseen.
+int run_table_update(const std::vector<std::filesystem::path>& arguments) {
+    const std::vector<std::filesystem::path> paths(arguments.begin() + 1, arguments.end());
+    for (const std::filesystem::path& path : paths) {
+        if (is_option(path, "--mm")) {
+            print_error_line(no_unit_for_table_update);
+            return 1;
+        }
+    }
+    if (paths.size() < 3) {
+        print_error_line("usage: toolbridge --update-table LIBRARY.csv TABLE.csv OUTPUT.csv");
+        return 1;
+    }
+    const std::filesystem::path& library = paths[0];
+    const std::filesystem::path& table = paths[1];
+    if (kind_of_file(library) == file_kind::tool_table &&
+        kind_of_file(table) == file_kind::tool_library) {
+        const std::string table_name = path_for_message(library);
+        const std::string library_name = path_for_message(table);
+        print_error_line("Error during conversion: " + table_name + " is a tool table and " +
+                         library_name +
+                         " a tool library, the other way round: to write the "
+                         "library into the table, run toolbridge --update-table " +
+                         library_name + " " + table_name +
+                         " OUTPUT.csv; to update the library from the table, toolbridge "
+                         "--update " +
+                         table_name + " " + library_name);
+        return 1;
+    }
+    try {
+        const table_update_preview preview = update_table(library, table, paths[2]);
+        const std::string messages = table_update_messages(preview, default_encoding_is_utf8());
+        std::string_view rest = messages;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            print_error_line(rest.substr(0, end));
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        }
+        return 0;
+    } catch (const std::exception& failure) {
+        print_error_line(failure.what());
+        return 1;
+    }
+}
+
 }  // namespace
 
 bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) {
@@ -167,8 +251,8 @@ bool asks_for_command_line(const std::vector<std::filesystem::path>& arguments) 
         return false;
     }
     const std::filesystem::path& first = arguments.front();
-    return is_nogui(first) || is_update(first) || is_check(first) || is_help(first) ||
-           is_version(first);
+    return is_nogui(first) || is_update(first) || is_table_update(first) || is_check(first) ||
+           is_help(first) || is_version(first);
 }
 
 int run_entry(const std::vector<std::filesystem::path>& arguments) {
@@ -184,6 +268,9 @@ int run_entry(const std::vector<std::filesystem::path>& arguments) {
     }
     if (is_update(first)) {
         return run_update(arguments);
+    }
+    if (is_table_update(first)) {
+        return run_table_update(arguments);
     }
     if (is_check(first)) {
         return run_check(arguments);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -351,6 +352,15 @@ char* write_table_number(char* out, const table_number& number, double_texts& me
 void append_double(std::string& out, double value) {
     char buffer[max_double_text];
     out.append(buffer, write_double(buffer, value));
+}
+
+void append_fixed(std::string& out, double value, int decimals) {
+    const std::size_t start = out.size();
+    // fmt's fixed format: exact rounding of the double, and no locale unless asked.
+    fmt::format_to(std::back_inserter(out), "{:.{}f}", value, decimals);
+    if (out[start] == '-' && out.find_first_not_of("0.", start + 1) == std::string::npos) {
+        out.erase(start, 1);  // -0.0000000, or a tiny negative rounded to zero
+    }
 }
 
 std::string format_double(double value) {

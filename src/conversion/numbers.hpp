@@ -48,6 +48,12 @@ std::optional<table_number> read_table_number(std::string_view text);
 void append_double(std::string& out, double value);
 std::string format_double(double value);
 
+// Writes a double with exactly `decimals` digits after the point, as a machine's
+// table writes its lengths and speeds ("0.2500000", "12000.0"): correctly rounded,
+// never in exponent form, always with a point whatever the system's locale, and no
+// sign on a value that rounds to zero. Only for finite values.
+void append_fixed(std::string& out, double value, int decimals);
+
 // The same into a buffer of at least max_double_text bytes; returns the end.
 inline constexpr std::size_t max_double_text = 32;
 char* write_double(char* out, double value);

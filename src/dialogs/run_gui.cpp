@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "conversion/conversion.hpp"
 #include "conversion/conversion_error.hpp"
@@ -15,7 +16,9 @@
 #include "dialogs/questions.hpp"
 #include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
+#include "platform/file_identity.hpp"
 #include "update/library_update_run.hpp"
+#include "update/table_update_run.hpp"
 #include "update/update_preview.hpp"
 
 namespace toolbridge {
@@ -195,7 +198,134 @@ library_choice choose_library_file(const desktop_services& desktop,
     }
 }
 
+// The way back: a tool library chosen where the table goes is written into the
+// machine's latest table, which the control then imports whole.
+
+// The tool numbers of one outcome, "3, 7 and 12", the first twenty of them and how
+// many more: a table filled from an empty one would otherwise list a thousand.
+std::string numbers_with(const table_update_preview& preview, pocket_outcome outcome) {
+    constexpr std::size_t numbers_in_box = 20;
+    std::vector<std::string_view> numbers;
+    for (const pocket_in_preview& tool : preview.tools) {
+        if (tool.outcome == outcome) {
+            numbers.push_back(tool.number);
+        }
+    }
+    std::string list;
+    const std::size_t shown = std::min(numbers.size(), numbers_in_box);
+    for (std::size_t i = 0; i < shown; ++i) {
+        list += i == 0 ? "" : (i + 1 == shown && shown == numbers.size() ? " and " : ", ");
+        list += numbers[i];
+    }
+    if (numbers.size() > shown) {
+        list += " and " + std::to_string(numbers.size() - shown) + " more";
+    }
+    return list;
+}
+
+// The "Success" box's text after the table is written: what was written and from
+// which export, what importing it does, the conflicts left on the control and the
+// new tools to measure, then the first warnings, which say why and what to do.
+std::string table_written_text(const table_update_preview& preview,
+                               const std::filesystem::path& output_file, bool utf8) {
+    std::string text = "Wrote the new tool table to " + path_for_message(output_file) + "\n" +
+                       table_update_heading(preview) +
+                       "Importing it on the control replaces the control's whole tool table.";
+    if (preview.conflicts != 0) {
+        text += "\n\nConflicts, left as the control has them: tool" +
+                std::string(preview.conflicts == 1 ? " " : "s ") +
+                numbers_with(preview, pocket_outcome::conflict) + ".";
+    }
+    if (preview.added != 0) {
+        text += std::string(preview.conflicts != 0 ? "\n" : "\n\n") +
+                "Measure the lengths of the new tools on the control before using them: tool" +
+                std::string(preview.added == 1 ? " " : "s ") +
+                numbers_with(preview, pocket_outcome::added) + ".";
+    }
+    if (!preview.warnings.empty()) {
+        text += system_text_to_utf8(excerpt_of_warnings(
+            preview.warnings.size(), preview.warnings.size(),
+            [&](std::size_t i) -> std::string_view { return preview.warnings[i]; }, utf8));
+    }
+    return text;
+}
+
+// Why the file chosen for the new table cannot be it, or nothing when it can.
+std::optional<std::string> refusal_as_new_table(const std::filesystem::path& output_file,
+                                                const std::filesystem::path& library_file,
+                                                const std::filesystem::path& table_file) {
+    const std::string name = path_for_message(output_file.filename());
+    if (same_file(output_file, table_file)) {
+        return name +
+               " is the table the new one is made from, and your backup of the control's "
+               "table.\nChoose another name for the new table.";
+    }
+    if (same_file(output_file, library_file)) {
+        return name + " is the tool library.\nChoose another name for the new table.";
+    }
+    return std::nullopt;
+}
+
+// The file the new table goes to: the save dialog beside the table, offering a new
+// name there. The table and the library are refused, saying why, and an existing
+// file brings the replace question; both lead back to the save dialog.
+std::filesystem::path choose_new_table_file(const desktop_services& desktop,
+                                            const std::filesystem::path& library_file,
+                                            const std::filesystem::path& table_file) {
+    file_dialog save_dialog = csv_dialog("Save New PathPilot CSV", ".csv");
+    save_dialog.start_folder = table_file.parent_path();
+    save_dialog.start_name = suggested_table_name(table_file);
+    for (;;) {
+        const std::filesystem::path output_file = desktop.choose_file_to_save(save_dialog);
+        std::error_code unknown;
+        if (output_file.empty() || !std::filesystem::exists(output_file, unknown)) {
+            return output_file;
+        }
+        if (const std::optional<std::string> refusal =
+                refusal_as_new_table(output_file, library_file, table_file)) {
+            desktop.show_error(save_dialog.title, *refusal);
+        } else if (desktop.ask(replace_question(save_dialog.title, output_file)) ==
+                   static_cast<std::size_t>(replace_answer::replace)) {
+            return output_file;
+        }
+        save_dialog.start_folder = output_file.parent_path();
+        save_dialog.start_name = output_file.filename();
+    }
+}
+
+// Asks for the machine's latest table and the new table's file, writes the library
+// into it and shows the outcome, the whole preview in the details. Cancelling either
+// dialog ends silently; failures go to the "Error" box.
+void write_library_into_table(const desktop_services& desktop,
+                              const std::filesystem::path& library_file) {
+    file_dialog open_dialog = csv_dialog("Select Latest PathPilot CSV", "");
+    open_dialog.start_folder = library_file.parent_path();
+    const std::filesystem::path table_file = desktop.choose_file_to_open(open_dialog);
+    if (table_file.empty()) {
+        return;
+    }
+    const std::filesystem::path output_file =
+        choose_new_table_file(desktop, library_file, table_file);
+    if (output_file.empty()) {
+        return;
+    }
+    reporting_failures(desktop, [&] {
+        const table_update_preview preview = update_table(library_file, table_file, output_file);
+        const bool utf8 = default_encoding_is_utf8();
+        desktop.show_information(
+            preview.warnings.empty() ? message_severity::information : message_severity::warning,
+            "Success", table_written_text(preview, output_file, utf8),
+            system_text_to_utf8(table_update_as_text(preview, utf8)));
+    });
+}
+
 }  // namespace
+
+std::filesystem::path suggested_table_name(const std::filesystem::path& table) {
+    std::filesystem::path name = table.filename().stem();
+    name += "-new.csv";
+    return name;
+}
 
 std::string warnings_excerpt(const table_report& report, bool utf8) {
     return excerpt_of_warnings(
@@ -217,6 +347,10 @@ void run_gui(const desktop_services& desktop, const std::filesystem::path& start
     }
     const std::filesystem::path input_file = desktop.choose_file_to_open(open_dialog);
     if (input_file.empty()) {
+        return;
+    }
+    if (kind_of_file(input_file) == file_kind::tool_library) {
+        write_library_into_table(desktop, input_file);
         return;
     }
     const std::optional<length_unit> unit = choose_table_unit(desktop, input_file);

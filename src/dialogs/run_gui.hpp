@@ -19,6 +19,13 @@ namespace toolbridge {
 // never thrown; what the file dialogs or the "Error" box throw (desktop_unavailable
 // when there is no desktop) leaves.
 //
+// A tool library chosen in the open dialog goes the other way: the open dialog
+// "Select Latest PathPilot CSV" asks for the machine's latest tool table, the save
+// dialog "Save New PathPilot CSV" for the new table (suggested_table_name, beside
+// the table; never the table or the library), and the "Success" box says what was
+// written from which export and what importing it on the control does, with the
+// whole preview in the details.
+//
 // A `start_table` (a table dropped on the program or opened with it) is offered in
 // the open dialog, in its folder, so Enter alone accepts it. The save dialog opens
 // in the chosen table's folder and offers suggested_library_name.
@@ -32,5 +39,10 @@ std::string warnings_excerpt(const table_report& report, bool utf8);
 // The library name offered for a table: NAME-library.csv for NAME.csv, so never
 // the table's own name.
 std::filesystem::path suggested_library_name(const std::filesystem::path& table);
+
+// The name offered for the new table made from a library and `table`: NAME-new.csv
+// for NAME.csv, beside it, so never the table itself, which is the backup of the
+// control's table.
+std::filesystem::path suggested_table_name(const std::filesystem::path& table);
 
 }  // namespace toolbridge

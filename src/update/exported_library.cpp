@@ -176,6 +176,15 @@ field_style style_for(const exported_library& library, std::size_t column, std::
     return {quoted.value_or(true), library.backslash_escapes};
 }
 
+std::string tool_cell(const exported_library& library, const library_tool& tool,
+                      library_column which) {
+    const library_row& row = library.rows[tool.first_row];
+    library_cursor cursor{library.text, library.separator, row.begin, row.line};
+    library_record record;
+    next_library_record(cursor, record);
+    return cell(library, record, which);
+}
+
 bool has_tool_library_header(std::string_view text) {
     library_cursor cursor{text, library_separator(text)};
     library_record header;

@@ -109,6 +109,11 @@ struct exported_library {
 exported_library read_exported_library(std::string_view text, std::string_view name,
                                        code_page_check outside_code_page = nullptr);
 
+// What a tool's first row holds in a known column: empty where the library lacks
+// the column or the row stops short of it.
+std::string tool_cell(const exported_library& library, const library_tool& tool,
+                      library_column which);
+
 // Whether the text's header line is a tool library's: it has the tool_number and the
 // tool_diameter columns. Reads nothing past the header.
 bool has_tool_library_header(std::string_view text);

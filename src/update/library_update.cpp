@@ -117,7 +117,8 @@ class tool_planner {
         };
         first_row_cells(in_library);
 
-        const bool new_description = tool.description != in_library.description;
+        // The control writes [ ] for ( ): the same description, not a new one.
+        const bool new_description = !same_description(tool.description, in_library.description);
         if (new_description) {
             add(plan, library_column::description, tool.description);
         }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "conversion/description_rules.hpp"
+#include "conversion/reading_notes.hpp"
+
 namespace toolbridge {
 
 namespace {
@@ -34,6 +37,26 @@ std::string matching_number(std::string_view number) {
     }
     const std::size_t first = number.find_first_not_of('0');
     return first == std::string_view::npos ? std::string("0") : std::string(number.substr(first));
+}
+
+bool same_description(std::string_view a, std::string_view b) {
+    a = trim_white_space(a);
+    b = trim_white_space(b);
+    const auto bracket = [](char c) { return c == '(' ? '[' : c == ')' ? ']' : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&bracket](char x, char y) { return bracket(x) == bracket(y); });
+}
+
+std::optional<std::string_view> named_tool_type(std::string_view description) {
+    tool_row tool;
+    tool.desc = description;
+    tool_reading reading;
+    reading.tool_type = infer_tool_type(description);
+    if (find_guessed_values(tool, reading).tool_type) {
+        return std::nullopt;
+    }
+    return reading.tool_type;
 }
 
 bool same_measure(std::string_view library_text, double value) {
@@ -115,7 +138,7 @@ tool_matches match_tools(const std::vector<table_tool>& table, const exported_li
                 for (std::size_t t = 0; t < in_table.size(); ++t) {
                     const table_tool& tool = table[in_table[t]];
                     std::vector<std::size_t> same = with_same(in_library, [&](std::size_t l) {
-                        return library.tools[l].description == tool.description;
+                        return same_description(library.tools[l].description, tool.description);
                     });
                     if (same.size() != 1) {
                         same = with_same(in_library, [&](std::size_t l) {

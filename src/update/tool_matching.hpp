@@ -26,6 +26,16 @@ struct table_tool {
 // digits without leading zeros, so that 5 and 05 are the same tool number.
 std::string matching_number(std::string_view number);
 
+// Whether two descriptions name the same tool: the same text once white space at
+// either end is trimmed, with ( and ) the same as [ and ], since the control's editor
+// turns the one into the other.
+bool same_description(std::string_view a, std::string_view b);
+
+// The kind of tool the conversion's rules read from a description ("drill", "flat
+// end mill"), or nothing where the description names none and the rules fall back
+// on a flat end mill.
+std::optional<std::string_view> named_tool_type(std::string_view description);
+
 // Whether a library's text holds the same measure as `value`: the same number to
 // twelve significant digits (a double carries about sixteen; a length converted
 // between inches and millimetres loses the last of them).

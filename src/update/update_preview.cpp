@@ -20,15 +20,15 @@ std::string_view outcome_word(tool_outcome outcome) {
     return {};
 }
 
-std::string where(const tool_in_preview& tool) {
+std::string where(std::size_t table_line, std::size_t library_line) {
     std::string text;
-    if (tool.table_line != 0) {
+    if (table_line != 0) {
         text += "table line ";
-        text += std::to_string(tool.table_line);
+        text += std::to_string(table_line);
     }
-    if (tool.library_line != 0) {
+    if (library_line != 0) {
         text += text.empty() ? "library line " : ", library line ";
-        text += std::to_string(tool.library_line);
+        text += std::to_string(library_line);
     }
     return text;
 }
@@ -40,6 +40,43 @@ std::string shown_or_empty(const std::string& value, bool utf8) {
 
 }  // namespace
 
+void append_preview_warnings(std::string& out, const std::vector<std::string>& warnings,
+                             bool utf8) {
+    if (warnings.empty()) {
+        return;
+    }
+    out += "\n";
+    for (const std::string& warning : warnings) {
+        out += shown_safely(warning, utf8);
+        out += '\n';
+    }
+}
+
+void append_preview_tool(std::string& out, std::string_view outcome, const std::string& number,
+                         const std::string& description, std::size_t table_line,
+                         std::size_t library_line, const std::vector<field_change>& changes,
+                         bool utf8) {
+    out += outcome;
+    out += ": tool ";
+    out += shown_safely(number, utf8);
+    if (!description.empty()) {
+        out += ' ';
+        out += shown_safely(description, utf8);
+    }
+    out += " (";
+    out += where(table_line, library_line);
+    out += ")\n";
+    for (const field_change& change : changes) {
+        out += "    ";
+        out += shown_safely(change.column, utf8);
+        out += ": ";
+        out += shown_or_empty(change.old_value, utf8);
+        out += " -> ";
+        out += shown_or_empty(change.new_value, utf8);
+        out += '\n';
+    }
+}
+
 std::string update_summary(const update_preview& preview) {
     return std::to_string(preview.added) + " new, " + std::to_string(preview.changed) +
            " changed, " + std::to_string(preview.unchanged) + " unchanged, " +
@@ -48,38 +85,15 @@ std::string update_summary(const update_preview& preview) {
 
 std::string preview_as_text(const update_preview& preview, bool utf8) {
     std::string out = update_summary(preview) + "\n";
-    if (!preview.warnings.empty()) {
-        out += "\n";
-        for (const std::string& warning : preview.warnings) {
-            out += shown_safely(warning, utf8);
-            out += '\n';
-        }
-    }
+    append_preview_warnings(out, preview.warnings, utf8);
     if (preview.tools.empty()) {
         return out;
     }
     out += "\n";
     // Piece by piece: the preview of a large library lists thousands of tools.
     for (const tool_in_preview& tool : preview.tools) {
-        out += outcome_word(tool.outcome);
-        out += ": tool ";
-        out += shown_safely(tool.number, utf8);
-        if (!tool.description.empty()) {
-            out += ' ';
-            out += shown_safely(tool.description, utf8);
-        }
-        out += " (";
-        out += where(tool);
-        out += ")\n";
-        for (const field_change& change : tool.changes) {
-            out += "    ";
-            out += shown_safely(change.column, utf8);
-            out += ": ";
-            out += shown_or_empty(change.old_value, utf8);
-            out += " -> ";
-            out += shown_or_empty(change.new_value, utf8);
-            out += '\n';
-        }
+        append_preview_tool(out, outcome_word(tool.outcome), tool.number, tool.description,
+                            tool.table_line, tool.library_line, tool.changes, utf8);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace toolbridge {
@@ -46,6 +47,18 @@ struct update_preview {
 
 // "3 new, 2 changed, 27 unchanged, 1 only in the library"
 std::string update_summary(const update_preview& preview);
+
+// A preview's warnings as text, after a blank line, each shown safely; nothing when
+// there are none.
+void append_preview_warnings(std::string& out, const std::vector<std::string>& warnings, bool utf8);
+
+// One tool of a preview as text: "changed: tool 5 1/4 DRILL (table line 7, library
+// line 12)" and a line per changed field, "    Diameter: 0.25 -> 0.3125"; a line of
+// 0 is left out. The texts are shown safely (shown_safely), `utf8` as there.
+void append_preview_tool(std::string& out, std::string_view outcome, const std::string& number,
+                         const std::string& description, std::size_t table_line,
+                         std::size_t library_line, const std::vector<field_change>& changes,
+                         bool utf8);
 
 // The preview as plain text, for a terminal or a details pane: the summary, the
 // warnings, then one line per tool and one more per changed column. The library's

@@ -45,7 +45,12 @@ function readOutcome(module, outcome, report, takeLibrary) {
             converted: true,
             bytes: takeLibrary(bytes),
             toolCount: module._toolbridge_tool_count(outcome) >>> 0,
-            report: report === "page" ? JSON.parse(reportText) : undefined,
+            report:
+                report === "page"
+                    ? JSON.parse(reportText)
+                    : report === "messages"
+                      ? reportText
+                      : undefined,
         };
     } finally {
         module._toolbridge_release(outcome);
@@ -154,4 +159,71 @@ function makeUpdater(module) {
             () => outOfMemory(libraryName),
         );
     };
+}
+
+// A library written into the machine's tool table: the library's and the table's
+// bytes and file names in; the new table's bytes, or the message, out. `report`:
+// "messages" (the default) the lines the command line prints on standard error when
+// it wrote the table, as text; "page" the preview as an object (web_table_update.cpp);
+// "text" the preview as `--check LIBRARY TABLE` prints it, and no table. `clash`:
+// "table" or "library" where the caller found the output to be that input, which is
+// refused as the native program refuses it, naming `outputName`.
+const tableRequests = { messages: 0, page: 1, text: 2 };
+const outputClashes = { none: 0, table: 1, library: 2 };
+
+function makeTableUpdater(module) {
+    const utf8 = new TextEncoder();
+    return function updateTable(
+        library,
+        libraryName,
+        table,
+        tableName,
+        {
+            takeTable = (bytes) => bytes.slice(),
+            report = "messages",
+            clash = "none",
+            outputName = "",
+        } = {},
+    ) {
+        const request = tableRequests[report];
+        const clashCode = outputClashes[clash];
+        if (request === undefined || clashCode === undefined) {
+            throw new TypeError("unknown request: " + report + ", " + clash);
+        }
+        const names = [libraryName, tableName, outputName].map((name) => utf8.encode(name));
+        return withCopies(
+            module,
+            [library, names[0], table, names[1], names[2]],
+            ([libraryAt, libraryNameAt, tableAt, tableNameAt, outputNameAt]) => {
+                const outcome = module._toolbridge_update_table(
+                    libraryAt,
+                    library.length,
+                    libraryNameAt,
+                    names[0].length,
+                    tableAt,
+                    table.length,
+                    tableNameAt,
+                    names[1].length,
+                    request,
+                    clashCode,
+                    outputNameAt,
+                    names[2].length,
+                );
+                return outcome === 0
+                    ? outOfMemory(tableName)
+                    : readOutcome(module, outcome, report, takeTable);
+            },
+            () => outOfMemory(tableName),
+        );
+    };
+}
+
+// What a file's bytes are: "library", "table" or "other", as the native program tells.
+function fileKindOf(module, bytes) {
+    return withCopies(
+        module,
+        [bytes],
+        ([at]) => ["library", "table", "other"][module._toolbridge_file_kind(at, bytes.length)],
+        () => "other",
+    );
 }

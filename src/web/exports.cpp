@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "web/web_conversion.hpp"
+#include "web/web_table_update.hpp"
 #include "web/web_update.hpp"
 
 extern "C" {
@@ -54,6 +55,37 @@ EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_update(
     } catch (...) {
         return nullptr;
     }
+}
+
+// The outcome of writing a library into the machine's table, read and released as a
+// conversion's: the new table in the bytes. `request`: 0 the table and the command
+// line's messages, 1 the table and the page's preview, 2 the preview as text and no
+// table (toolbridge::web_table_request). `clash`: 0, or 1 (2) when the caller found
+// the output to be the table (the library), which is refused naming `output_name`.
+EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_update_table(
+    const char* library, std::size_t library_size, const char* library_name,
+    std::size_t library_name_size, const char* table, std::size_t table_size,
+    const char* table_name, std::size_t table_name_size, int request, int clash,
+    const char* output_name, std::size_t output_name_size) {
+    if (request < 0 || request > 2 || clash < 0 || clash > 2) {
+        return nullptr;
+    }
+    try {
+        return new toolbridge::web_conversion(toolbridge::update_table_for_web(
+            std::string_view(library, library_size),
+            std::string_view(library_name, library_name_size), std::string_view(table, table_size),
+            std::string_view(table_name, table_name_size),
+            static_cast<toolbridge::web_table_request>(request),
+            static_cast<toolbridge::web_output_clash>(clash),
+            std::string_view(output_name, output_name_size)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// What a file is by its content: 0 a tool library, 1 a tool table, 2 anything else.
+EMSCRIPTEN_KEEPALIVE int toolbridge_file_kind(const char* text, std::size_t size) {
+    return toolbridge::web_file_kind(std::string_view(text, size));
 }
 
 EMSCRIPTEN_KEEPALIVE int toolbridge_converted(const toolbridge::web_conversion* outcome) {

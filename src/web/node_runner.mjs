@@ -1,5 +1,6 @@
-// toolbridge under node: `node toolbridge.mjs --nogui TABLE LIBRARY` converts, and
-// `--update TABLE LIBRARY [OUTPUT]` updates a library, as the native program does, with
+// toolbridge under node: `node toolbridge.mjs --nogui TABLE LIBRARY` converts,
+// `--update TABLE LIBRARY [OUTPUT]` updates a library and `--update-table LIBRARY TABLE
+// OUTPUT` writes a library into the machine's table, as the native program does, with
 // the same bytes, messages and exit status; `--check`, `--help` and `--version` as it
 // has them. The module and the conversion call (createToolbridgeModule,
 // makeConverter) come before this in the same file.
@@ -245,6 +246,26 @@ function runCheck(module, args) {
         return 1;
     }
     const tableFile = paths[0];
+    // A library first: what --update-table would write into the table.
+    if (paths.length >= 2 && kindOfFile(module, paths[0]) === "library") {
+        if (unit !== "inches") {
+            process.stderr.write(noUnitForTableUpdate);
+            return 1;
+        }
+        return exitStatusOf(() => {
+            const outcome = makeTableUpdater(module)(
+                readTable(paths[0]),
+                paths[0],
+                readTable(paths[1]),
+                paths[1],
+                { report: "text" },
+            );
+            if (outcome.converted) {
+                writeAll(1, Buffer.from(outcome.report));
+            }
+            return outcome;
+        });
+    }
     return exitStatusOf(() => {
         const outcome =
             paths.length >= 2
@@ -255,6 +276,81 @@ function runCheck(module, args) {
                 : makeConverter(module)(readTable(tableFile), tableFile, { report: "text", unit });
         if (outcome.converted) {
             writeAll(1, Buffer.from(outcome.report));
+        }
+        return outcome;
+    });
+}
+
+// What a file is by its content ("library", "table" or "other"), as the native
+// program tells it: a file that is no regular file, or cannot be read, is "other".
+function kindOfFile(module, file) {
+    try {
+        if (!fs.statSync(file).isFile()) {
+            return "other";
+        }
+        return fileKindOf(module, fs.readFileSync(file));
+    } catch {
+        return "other";
+    }
+}
+
+// Whether two paths name one existing file, links followed.
+function sameFile(a, b) {
+    try {
+        const first = fs.statSync(a, { bigint: true });
+        const second = fs.statSync(b, { bigint: true });
+        return first.dev === second.dev && first.ino === second.ino;
+    } catch {
+        return false;
+    }
+}
+
+const noUnitForTableUpdate =
+    "toolbridge: --mm does not go with a library and a table: the table's title says " +
+    "whether it is in millimetres\n";
+
+// `--update-table LIBRARY TABLE OUTPUT`: the library written into a new table for the
+// control, never over the table or the library; what it found on standard error.
+function runTableUpdate(module, args) {
+    const paths = args.slice(1);
+    if (paths.includes("--mm")) {
+        process.stderr.write(noUnitForTableUpdate);
+        return 1;
+    }
+    if (paths.length < 3) {
+        process.stderr.write(
+            "usage: toolbridge --update-table LIBRARY.csv TABLE.csv OUTPUT.csv\n",
+        );
+        return 1;
+    }
+    const [libraryFile, tableFile, outputFile] = paths;
+    if (kindOfFile(module, libraryFile) === "table" && kindOfFile(module, tableFile) === "library") {
+        process.stderr.write(
+            `Error during conversion: ${libraryFile} is a tool table and ${tableFile} a tool ` +
+                "library, the other way round: to write the library into the table, run " +
+                `toolbridge --update-table ${tableFile} ${libraryFile} OUTPUT.csv; to update the ` +
+                `library from the table, toolbridge --update ${libraryFile} ${tableFile}\n`,
+        );
+        return 1;
+    }
+    const updateTable = makeTableUpdater(module);
+    const clash = sameFile(outputFile, tableFile)
+        ? "table"
+        : sameFile(outputFile, libraryFile)
+          ? "library"
+          : "none";
+    return exitStatusOf(() => {
+        const empty = new Uint8Array(0);
+        const table = clash === "none" ? readTable(tableFile) : empty;
+        const library = clash === "none" ? readTable(libraryFile) : empty;
+        const outcome = updateTable(library, libraryFile, table, tableFile, {
+            takeTable: (bytes) => writeLibrary(outputFile, bytes),
+            report: "messages",
+            clash,
+            outputName: outputFile,
+        });
+        if (outcome.converted) {
+            process.stderr.write(outcome.report);
         }
         return outcome;
     });
@@ -276,8 +372,13 @@ const usage =
     "           convert at once\n" +
     "       node toolbridge.mjs --update [--mm] TABLE.csv LIBRARY.csv [OUTPUT.csv]\n" +
     "           update a library exported from the CAM system from the table\n" +
+    "       node toolbridge.mjs --update-table LIBRARY.csv TABLE.csv OUTPUT.csv\n" +
+    "           write the library into a new table for the control, keeping every\n" +
+    "           length the machine measured\n" +
     "       node toolbridge.mjs --check [--mm] TABLE.csv [LIBRARY.csv]\n" +
     "           print what a conversion (or an update) would do, and write nothing\n" +
+    "       node toolbridge.mjs --check LIBRARY.csv TABLE.csv\n" +
+    "           print what --update-table would do, and write nothing\n" +
     "       node toolbridge.mjs --help | -h\n" +
     "           print this help\n" +
     "       node toolbridge.mjs --version\n" +
@@ -286,7 +387,9 @@ const usage =
     "TABLE.csv is the tool table a PathPilot control exports, in inches (in\n" +
     "millimetres with --mm); LIBRARY.csv is a Fusion tool library. Its cutting data\n" +
     "(5000 rpm, 0.002 in or 0.0508 mm per tooth) is a starting point to set in the\n" +
-    "CAM system.\n" +
+    "CAM system. With --update-table, TABLE.csv is the control's latest export and\n" +
+    "stays as its backup; its title gives the unit. Import OUTPUT.csv on the control\n" +
+    "before measuring anything there.\n" +
     "Exit status: 0 when converted, updated or checked; 1 when a file cannot be read\n" +
     "or written (the reason on standard error); 2 for anything else: the dialogs are\n" +
     "the page's, toolbridge.html.\n";
@@ -299,6 +402,8 @@ if (args[0] === "--help" || args[0] === "-h") {
     writeAll(1, Buffer.from(`toolbridge ${toolbridgeVersion}\n`));
 } else if (args[0] === "--check") {
     process.exitCode = runCheck(await createToolbridgeModule(), args);
+} else if (args[0] === "--update-table") {
+    process.exitCode = runTableUpdate(await createToolbridgeModule(), args);
 } else if (args[0] === "--update") {
     process.exitCode = runUpdate(makeUpdater(await createToolbridgeModule()), args);
 } else if (args[0] !== "--nogui") {

@@ -6,7 +6,7 @@
 # by its folder ("conversion/numbers.hpp"), so every include names the layer it
 # reaches into. The rules of the conversion reach no layer at all: only the run
 # (conversion.*) goes through the platform, and of the update only its run
-# (library_update_run.*).
+# (library_update_run.*, table_update_run.*).
 # Usage: layers_test.sh SOURCE_DIR
 set -uo pipefail
 src="${1:?usage: layers_test.sh SOURCE_DIR}/src"
@@ -28,7 +28,7 @@ declare -A may_include=(
 )
 # The files that run the conversion or the update and so may reach the platform.
 conversion_run_files=" conversion.cpp conversion.hpp "
-update_run_files=" library_update_run.cpp library_update_run.hpp "
+update_run_files=" library_update_run.cpp library_update_run.hpp table_update_run.cpp table_update_run.hpp "
 
 for folder in "$src"/*/; do
     layer=$(basename "$folder")
@@ -55,7 +55,7 @@ while IFS= read -r -d '' file; do
               "$update_run_files" != *" $(basename "$relative") "* ]]; then
             fail "$relative is a rule of the update but includes $included"
         fi
-        if [[ "$layer" == web && "$included" == update/library_update_run.hpp ]]; then
+        if [[ "$layer" == web && "$update_run_files" == *" $(basename "$included") "* ]]; then
             fail "$relative (web) includes $included, which reaches files"
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")

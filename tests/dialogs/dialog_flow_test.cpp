@@ -18,6 +18,8 @@
 #include "dialogs/run_gui.hpp"
 #include "dialogs/start_table.hpp"
 #include "update/library_update_run.hpp"
+#include "update/table_update_preview.hpp"
+#include "update/table_update_run.hpp"
 #include "update/update_preview.hpp"
 
 namespace toolbridge {
@@ -33,6 +35,9 @@ constexpr char no_desktop_advice[] =
 // A desktop that answers from a script and writes down everything it was asked.
 struct scripted_desktop {
     fs::path open_answer;
+    // What the open dialog returns when it comes again (the machine's table, after a
+    // library was chosen), in order; once they run out, it is cancelled.
+    std::vector<fs::path> later_open_answers;
     fs::path save_answer;
     // What the save dialog returns when it comes again (after No to a question), in
     // order; once they run out, it is cancelled.
@@ -47,9 +52,14 @@ struct scripted_desktop {
 
     desktop_services services() {
         return {
-            [this](const file_dialog& dialog) {
+            [this, open_count = std::size_t{0}](const file_dialog& dialog) mutable {
                 dialogs.push_back(dialog);
-                return open_answer;
+                const std::size_t later = open_count++;
+                if (later == 0) {
+                    return open_answer;
+                }
+                return later <= later_open_answers.size() ? later_open_answers[later - 1]
+                                                          : fs::path();
             },
             [this, save_count = std::size_t{0}](const file_dialog& dialog) mutable {
                 dialogs.push_back(dialog);
@@ -534,6 +544,177 @@ TEST_F(dialog_flow, a_failing_success_box_is_reported_in_the_error_box) {
     run_dialog_mode();
     ASSERT_EQ(desktop.messages.size(), 2u);
     EXPECT_EQ(desktop.messages[1], "error Error|the box would not open");
+}
+
+// The way back: a library chosen first, then the machine's table and the new table.
+class dialog_flow_way_back : public dialog_flow {
+  protected:
+    void SetUp() override {
+        dialog_flow::SetUp();
+        // The library made by the conversion: tool 1 as the machine has it, tool 2
+        // another tool than the machine's, tool 3 for the empty pocket.
+        write_table(std::string(table_header) + one_tool +
+                    "2,3/8 BALL 2FL,2.75,0.375,0,0,0\n3,1/8 2FL,2,0.125,0,0,0\n");
+        library = folder / "library.csv";
+        main(desktop.open_answer, library);
+        fs::remove(desktop.open_answer);
+        fs::create_directories(folder / "control");
+        table = folder / "control" / "tools.csv";
+        std::ofstream(table, std::ios::binary) << machine_table;
+        desktop.open_answer = library;
+        desktop.later_open_answers = {table};
+        desktop.save_answer = folder / "control" / "tools-new.csv";
+    }
+
+    static constexpr char machine_table[] =
+        "Mill Tool Table,2026-12-17 10:00:00.123456 - v1,This must be the first row - do not "
+        "edit\r\n"
+        "Tool number,Description,Z offset,Diameter,Z offset wear,Diameter wear,Max RPM\r\n"
+        "1,1/2 4FL CARBIDE loc:1.25,3.5000000,0.5000000,0.0000000,0.0000000,0.0\r\n"
+        "2,1/4 DRILL HSS,4.0000000,0.2500000,0.0000000,0.0000000,0.0\r\n"
+        "3,,0.0000000,0.0000000,0.0000000,0.0000000,0.0\r\n";
+
+    fs::path library;
+    fs::path table;
+};
+
+TEST_F(dialog_flow_way_back, asks_for_the_table_and_the_new_file_and_says_what_to_do_next) {
+    const fs::path reference = folder / "reference.csv";
+    const table_update_preview preview = update_table(library, table, reference);
+    ASSERT_EQ(preview.warnings.size(), 3u);  // the conflict, the new tool, tools 4 to 1000
+    run_dialog_mode();
+
+    ASSERT_EQ(desktop.dialogs.size(), 3u);
+    EXPECT_EQ(desktop.dialogs[0].title, "Select Input PathPilot CSV");
+    const file_dialog& table_dialog = desktop.dialogs[1];
+    EXPECT_EQ(table_dialog.title, "Select Latest PathPilot CSV");
+    EXPECT_EQ(table_dialog.start_folder, folder);
+    EXPECT_EQ(table_dialog.start_name, "");
+    EXPECT_EQ(table_dialog.default_extension, "");
+    const file_dialog& save_dialog = desktop.dialogs[2];
+    EXPECT_EQ(save_dialog.title, "Save New PathPilot CSV");
+    EXPECT_EQ(save_dialog.start_folder, folder / "control");
+    EXPECT_EQ(save_dialog.start_name, "tools-new.csv");
+    EXPECT_EQ(save_dialog.default_extension, ".csv");
+    for (const file_dialog& dialog : desktop.dialogs) {
+        EXPECT_EQ(dialog.filter_label, "CSV Files");
+        EXPECT_EQ(dialog.filter_pattern, "*.csv");
+    }
+    EXPECT_TRUE(desktop.questions.empty());  // no millimetre question for a library
+
+    EXPECT_EQ(read_file(desktop.save_answer), read_file(reference));
+    EXPECT_EQ(read_file(table), machine_table);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0],
+              "warning Success|Wrote the new tool table to " + desktop.save_answer.string() +
+                  "\n1 new, 0 changed, 1 unchanged, 1 conflict, 0 not written, from the table "
+                  "exported 2026-12-17 10:00:00\n"
+                  "Import the new table before measuring anything on the control, or export "
+                  "the table again: a tool measured since the export would get its old length "
+                  "back.\n"
+                  "Importing it on the control replaces the control's whole tool table.\n\n"
+                  "Conflicts, left as the control has them: tool 2.\n"
+                  "Measure the lengths of the new tools on the control before using them: "
+                  "tool 3.\n\n" +
+                  preview.warnings[0] + "\n" + preview.warnings[1] + "\n" + preview.warnings[2]);
+    EXPECT_EQ(desktop.details_shown[0], table_update_as_text(preview, true));
+}
+
+// The library or the table chosen as the new table: refused in a box that says why,
+// and the save dialog comes back at that file; nothing is written over.
+TEST_F(dialog_flow_way_back, the_table_and_the_library_are_refused_as_the_new_table) {
+    const std::string library_bytes = read_file(library);
+    desktop.save_answer = table;
+    desktop.later_save_answers = {folder / "control" / "." / "tools.csv", library,
+                                  folder / "control" / "safe.csv"};
+    run_dialog_mode();
+    const std::string refused_table =
+        "error Save New PathPilot CSV|tools.csv is the table the new one is made from, and "
+        "your backup of the control's table.\nChoose another name for the new table.";
+    const std::string refused_library =
+        "error Save New PathPilot CSV|library.csv is the tool library.\nChoose another name "
+        "for the new table.";
+    ASSERT_EQ(desktop.messages.size(), 4u);
+    EXPECT_EQ(desktop.messages[0], refused_table);
+    EXPECT_EQ(desktop.messages[1], refused_table);
+    EXPECT_EQ(desktop.messages[2], refused_library);
+    EXPECT_TRUE(desktop.messages[3].starts_with("warning Success|Wrote the new tool table to " +
+                                                (folder / "control" / "safe.csv").string()))
+        << desktop.messages[3];
+    ASSERT_EQ(desktop.dialogs.size(), 6u);
+    EXPECT_EQ(desktop.dialogs[3].start_name, "tools.csv");
+    EXPECT_EQ(desktop.dialogs[5].start_name, "library.csv");
+    EXPECT_EQ(desktop.dialogs[5].start_folder, folder);
+    EXPECT_EQ(read_file(table), machine_table);
+    EXPECT_EQ(read_file(library), library_bytes);
+    EXPECT_TRUE(desktop.questions.empty());
+}
+
+// Backing out of the table's dialog, the save dialog or the replace question writes
+// nothing and shows nothing; Yes to the replace question writes the new table.
+TEST_F(dialog_flow_way_back, backing_out_writes_nothing) {
+    struct step {
+        const char* what;
+        std::vector<fs::path> later_open_answers;
+        bool existing_output;
+        std::vector<std::size_t> answers;
+        bool written;
+    };
+    const std::vector<step> steps{
+        {"the table's dialog cancelled", {}, false, {}, false},
+        {"the save dialog cancelled", {table}, false, {}, false},
+        {"No to replacing another file, then cancelled", {table}, true, {1}, false},
+        {"Yes to replacing another file", {table}, true, {0}, true},
+    };
+    for (const step& each : steps) {
+        SCOPED_TRACE(each.what);
+        desktop.messages.clear();
+        desktop.questions.clear();
+        desktop.later_open_answers = each.later_open_answers;
+        desktop.answers = each.answers;
+        desktop.save_answer = each.later_open_answers.empty() || !each.answers.empty()
+                                  ? folder / "control" / "old.csv"
+                                  : fs::path();
+        fs::remove(folder / "control" / "old.csv");
+        if (each.existing_output) {
+            std::ofstream(desktop.save_answer, std::ios::binary) << "keep me";
+        }
+        run_dialog_mode();
+        EXPECT_EQ(desktop.questions.size(), each.answers.size());
+        EXPECT_EQ(desktop.messages.size(), each.written ? 1u : 0u);
+        const bool replaced = fs::exists(folder / "control" / "old.csv") &&
+                              read_file(folder / "control" / "old.csv") != "keep me";
+        EXPECT_EQ(replaced, each.written);
+        EXPECT_EQ(read_file(table), machine_table);
+    }
+}
+
+// A file that is no machine table where the table goes: the one "Error" box, and no
+// new table.
+TEST_F(dialog_flow_way_back, a_file_that_is_no_machine_table_is_reported_as_an_error) {
+    for (const fs::path& not_a_table : {library, desktop.open_answer.parent_path() / "old.csv"}) {
+        SCOPED_TRACE(not_a_table);
+        std::ofstream(folder / "old.csv", std::ios::binary) << table_header << one_tool;
+        desktop.messages.clear();
+        desktop.later_open_answers = {not_a_table};
+        run_dialog_mode();
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_TRUE(desktop.messages[0].starts_with("error Error|Error during conversion: "))
+            << desktop.messages[0];
+        EXPECT_FALSE(fs::exists(desktop.save_answer));
+    }
+}
+
+TEST(suggested_table_name, adds_new_to_the_table_name) {
+    const std::vector<std::pair<fs::path, fs::path>> cases{
+        {"/shop/tools.csv", "tools-new.csv"},
+        {"TOOLS.CSV", "TOOLS-new.csv"},
+        {"/shop/tools", "tools-new.csv"},
+        {"/shop/tools.2026-12-17.csv", "tools.2026-12-17-new.csv"},
+    };
+    for (const auto& [table, expected] : cases) {
+        EXPECT_EQ(suggested_table_name(table), expected) << table;
+    }
 }
 
 TEST(dialog_mode_without_desktop, prints_one_line_and_exits_2) {

@@ -184,6 +184,22 @@ QAbstractButton* button_labelled(QMessageBox* box, const QString& label) {
     return nullptr;
 }
 
+// Presses "Show details" in the box, which opens the report window over it.
+void show_details(QMessageBox* box) {
+    QAbstractButton* const details = button_labelled(box, "Show details");
+    ASSERT_NE(details, nullptr);
+    details->click();
+}
+
+// Back at the "Success" box, which the report window left open: OK closes it.
+modal_step close_success_box() {
+    return {"Success", [](QWidget* window) {
+                auto* const box = qobject_cast<QMessageBox*>(window);
+                ASSERT_NE(box, nullptr);
+                box->button(QMessageBox::Ok)->click();
+            }};
+}
+
 // A question step: checks its icon, its text and its buttons in order, with the
 // one Enter presses, then presses `answer` (its label), or Escape when that is
 // empty.
@@ -352,14 +368,6 @@ TEST_F(qt_dialogs, the_success_box_warns_and_shows_the_report_in_a_window_of_its
     if (more != 0) {
         warnings += "\nand " + std::to_string(more) + " more";
     }
-    const auto details_button = [](QMessageBox* box) -> QAbstractButton* {
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == "Show details") {
-                return button;
-            }
-        }
-        return nullptr;
-    };
     modal_script script({
         choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
         choose_file(save_title, QFileDialog::AcceptSave, folder, "table-library.csv"),
@@ -374,19 +382,11 @@ TEST_F(qt_dialogs, the_success_box_warns_and_shows_the_report_in_a_window_of_its
              EXPECT_EQ(box->detailedText(), QString());
              EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
              screenshot(box, "9-success-with-warnings.png");
-             QAbstractButton* const details = details_button(box);
-             ASSERT_NE(details, nullptr);
-             details->click();
+             show_details(box);
          }},
         {"Report",
          [&](QWidget* window) { check_report_window(window, report, "14-report-window.png"); }},
-        // Back at the box, which the report left open.
-        {"Success",
-         [](QWidget* window) {
-             auto* const box = qobject_cast<QMessageBox*>(window);
-             ASSERT_NE(box, nullptr);
-             box->button(QMessageBox::Ok)->click();
-         }},
+        close_success_box(),
     });
     run_with_user(script);
     EXPECT_TRUE(fs::exists(library));
@@ -478,11 +478,7 @@ TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
                                                       ": 1 new, 0 changed, 1 unchanged, 0 only "
                                                       "in the library");
              screenshot(box, "13-updated.png");
-             for (QAbstractButton* button : box->buttons()) {
-                 if (button->text() == "Show details") {
-                     button->click();
-                 }
-             }
+             show_details(box);
          }},
         // The preview behind "Show details", in the report window.
         {"Report",
@@ -493,12 +489,7 @@ TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
                  << text->toPlainText().toStdString();
              window->close();
          }},
-        {"Success",
-         [](QWidget* window) {
-             auto* const box = qobject_cast<QMessageBox*>(window);
-             ASSERT_NE(box, nullptr);
-             box->button(QMessageBox::Ok)->click();
-         }},
+        close_success_box(),
     });
     run_with_user(script);
     EXPECT_NE(read_file(library).find("3/8 BALL 2FL"), std::string::npos);
@@ -551,6 +542,70 @@ TEST_F(qt_dialogs, a_table_given_at_start_is_taken_with_enter_and_the_library_sa
     run_gui(make_qt_desktop(), table);
     script.expect_done();
     EXPECT_NE(read_file(library).find("1/2 4FL CARBIDE loc:1.25"), std::string::npos);
+}
+
+// A tool library chosen first: the machine's table, then the new table beside it,
+// where the table itself is refused; the Success box says what to do next and the
+// preview is behind "Show details".
+TEST_F(qt_dialogs, a_library_goes_into_the_machine_table_and_the_table_itself_is_refused) {
+    write("old.csv", std::string(table_header) + one_tool + "2,3/8 BALL 2FL,2.75,0.375,0,0,0\n");
+    main(folder / "old.csv", folder / "library.csv");
+    fs::create_directories(folder / "control");
+    const fs::path table = folder / "control" / "tools.csv";
+    const std::string machine_table =
+        "Mill Tool Table,2026-12-17 10:00:00.123456 - v1,This must be the first row - do not "
+        "edit\r\n"
+        "Tool number,Description,Z offset,Diameter,Z offset wear,Diameter wear,Max RPM\r\n"
+        "1,1/2 4FL CARBIDE loc:1.25,3.5000000,0.5000000,0.0000000,0.0000000,0.0\r\n"
+        "2,,0.0000000,0.0000000,0.0000000,0.0000000,0.0\r\n";
+    std::ofstream(table, std::ios::binary) << machine_table;
+    const fs::path new_table = folder / "control" / "tools-new.csv";
+    const QString table_title = "Select Latest PathPilot CSV";
+    const QString new_table_title = "Save New PathPilot CSV";
+    modal_script script({
+        choose_file(open_title, QFileDialog::AcceptOpen, folder, "library.csv"),
+        choose_file(table_title, QFileDialog::AcceptOpen, folder / "control", "tools.csv",
+                    "15-latest-table-dialog.png"),
+        choose_file(new_table_title, QFileDialog::AcceptSave, folder / "control", "tools"),
+        answer_box(new_table_title, QMessageBox::Critical,
+                   text_is("tools.csv is the table the new one is made from, and your backup "
+                           "of the control's table.\nChoose another name for the new table."),
+                   QMessageBox::Ok, "16-table-refused.png"),
+        take_offered(new_table_title, folder / "control", "tools.csv", "tools-new"),
+        {"Success",
+         [&](QWidget* window) {
+             auto* const box = qobject_cast<QMessageBox*>(window);
+             ASSERT_NE(box, nullptr);
+             EXPECT_EQ(box->icon(), QMessageBox::Warning);
+             const std::string text = box->text().toStdString();
+             EXPECT_TRUE(text.starts_with(
+                 "Wrote the new tool table to " + new_table.string() +
+                 "\n1 new, 0 changed, 1 unchanged, 0 conflicts, 0 not written, from the table "
+                 "exported 2026-12-17 10:00:00\n"))
+                 << text;
+             EXPECT_NE(text.find("Measure the lengths of the new tools on the control before "
+                                 "using them: tool 2."),
+                       std::string::npos)
+                 << text;
+             screenshot(box, "17-table-written.png");
+             show_details(box);
+         }},
+        {"Report",
+         [](QWidget* window) {
+             auto* const text = window->findChild<QPlainTextEdit*>();
+             ASSERT_NE(text, nullptr);
+             EXPECT_TRUE(text->toPlainText().startsWith("1 new, 0 changed"))
+                 << text->toPlainText().toStdString();
+             EXPECT_TRUE(text->toPlainText().contains("3/8 BALL 2FL"));
+             screenshot(window, "18-table-preview.png");
+             window->close();
+         }},
+        close_success_box(),
+    });
+    run_with_user(script);
+    EXPECT_EQ(read_file(table), machine_table);
+    EXPECT_NE(read_file(new_table).find("2,3/8 BALL 2FL,0.0000000,0.3750000"), std::string::npos)
+        << read_file(new_table);
 }
 
 TEST_F(qt_dialogs, cancelling_the_open_dialog_shows_nothing_else) {

@@ -40,9 +40,16 @@ for display in "-u DISPLAY -u WAYLAND_DISPLAY" "-u WAYLAND_DISPLAY DISPLAY=:9999
         check "$option ($display) prints the usage" "usage: " "${environment[@]}" -- "$option"
         if ! grep -q -- "--nogui .*TABLE.csv LIBRARY.csv" "$work/out" ||
             ! grep -q -- "--check .*TABLE.csv" "$work/out" || ! grep -q -- "--update .*TABLE.csv" "$work/out" ||
+            ! grep -q -- "--update-table LIBRARY.csv TABLE.csv OUTPUT.csv" "$work/out" ||
             ! grep -q -- "--version" "$work/out" ||
             ! grep -qi "exit status" "$work/out"; then
             echo "FAIL $option: the usage lacks a mode or the exit statuses: $(cat "$work/out")"
+            failures=$((failures + 1))
+        fi
+        # A console of 80 columns would wrap a longer line.
+        wide=$(tr -d '\r' <"$work/out" | awk 'length($0) > 80')
+        if [[ -n "$wide" ]]; then
+            echo "FAIL $option: lines wider than 80 columns: $wide"
             failures=$((failures + 1))
         fi
     done

@@ -16,7 +16,8 @@
 #   expected.csv     success: exit 0, no output on stdout or stderr, output equal to this
 #   expected_error   failure: exit 1, nothing on stdout, stderr starts with this line,
 #                    and the output is absent (or still equal to existing.csv)
-#   expected_stderr  failure with an exact message: stderr is exactly this line
+#   expected_stderr  failure with an exact message: stderr is exactly this line; beside
+#                    expected.csv, success that says what it did: stderr is exactly this
 #   expected_stdout  success that writes no file (--check): exit 0, nothing on stderr,
 #                    stdout equal to this (line ends compared without CR), no output
 # Each case runs in a fresh folder with relative paths, so no path needs translating.
@@ -66,7 +67,13 @@ for case_dir in "$cases_dir"/*/; do
         :
     elif [[ -f "$case_dir/expected.csv" ]]; then
         ((status == 0)) || problems+=("exit status $status, expected 0")
-        [[ -z "$stderr_text" ]] || problems+=("wrote to standard error: $stderr_text")
+        if [[ -f "$case_dir/expected_stderr" ]]; then
+            expected=$(tr -d '\r' <"$case_dir/expected_stderr")
+            [[ "$stderr_text" == "$expected" ]] ||
+                problems+=("standard error is [$stderr_text], expected exactly [$expected]")
+        else
+            [[ -z "$stderr_text" ]] || problems+=("wrote to standard error: $stderr_text")
+        fi
         cmp -s "$case_dir/expected.csv" "$run/$output" ||
             problems+=("$output differs from expected.csv: $(cmp "$case_dir/expected.csv" "$run/$output" 2>&1)")
     else

@@ -54,6 +54,12 @@ const update_table = path.join(fixtures, 'machine_table.csv');
 fs.copyFileSync(path.join(update_case, 'table.csv'), update_table);
 const exported_library = fs.readFileSync(path.join(update_case, 'existing.csv'));
 const updated_library = fs.readFileSync(path.join(update_case, 'expected.csv'));
+// The same export sent to the machine: the control's table, and the new table and
+// preview the program makes from both.
+const cam_export = path.join(fixtures, 'cam_export.csv');
+fs.writeFileSync(cam_export, exported_library);
+const control_table = path.join(fixtures, 'control_table.csv');
+fs.copyFileSync(path.join(repository, 'tests/update/fixtures/control_table.csv'), control_table);
 const empty_table = path.join(fixtures, 'empty.csv');
 fs.writeFileSync(empty_table, '');
 const eight_fields_table = path.join(fixtures, 'eight_fields.csv');
@@ -180,6 +186,23 @@ function native_report(table) {
         warnings: lines.filter((text) => text.startsWith('warning: ')),
         guessed_note: lines.find((text) => text.startsWith('* ')),
         rows,
+    };
+}
+
+// What the native program makes of a library written into the machine's table:
+// the new table's bytes and the preview's heading, warnings and tool lines.
+function native_table_update(library, table) {
+    const options = {cwd: path.dirname(table)};
+    const output = path.join(fixtures, 'native-new-table.csv');
+    const written = spawnSync(native_program, ['--update-table', path.basename(library), path.basename(table), output], options);
+    assert.equal(written.status, 0, String(written.stderr));
+    const checked = spawnSync(native_program, ['--check', path.basename(library), path.basename(table)], {...options, encoding: 'utf8'});
+    assert.equal(checked.status, 0, checked.stderr);
+    const lines = checked.stdout.split(/\r?\n/);
+    return {
+        bytes: fs.readFileSync(output),
+        heading: lines.slice(0, 2),
+        warnings: lines.filter((text) => text.startsWith('warning: ')),
     };
 }
 
@@ -321,13 +344,13 @@ function drop_file(name, base64) {
     }
 }
 
-// Chooses a library to update through the page's second file input, as the user's
-// file chooser would.
-function choose_update_library(name, base64) {
+// Chooses a file through one of the page's other file inputs (the library to update,
+// the machine's table), as the user's file chooser would.
+function choose_through(input_id, name, base64) {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const transfer = new DataTransfer();
     transfer.items.add(new File([bytes], name, {type: 'text/csv'}));
-    const input = document.getElementById('update-library-input');
+    const input = document.getElementById(input_id);
     input.files = transfer.files;
     input.dispatchEvent(new Event('change', {bubbles: true}));
 }
@@ -339,6 +362,16 @@ function update_shown() {
         warnings: Array.from(document.querySelectorAll('#update-warnings li'), (item) => item.textContent),
         tools: Array.from(document.querySelectorAll('#update-tools > li'), (item) => item.textContent),
         chosen: document.getElementById('update-library-chosen').hidden ? '' : document.getElementById('update-library-chosen').textContent,
+    };
+}
+
+function machine_table_asked() {
+    const step = document.getElementById('machine-table-step');
+    return !step.hidden && {
+        hint: document.getElementById('machine-table-hint').textContent,
+        button: document.getElementById('select-machine-table').textContent,
+        save: document.getElementById('save-library').textContent,
+        save_disabled: document.getElementById('save-library').disabled,
     };
 }
 
@@ -498,7 +531,7 @@ for (const engine_name of engines) {
         it('updates a library exported from Fusion: shows the preview, then saves the updated library under its name', async () => {
             await engine.open(page_url);
             await engine.run(install_save_picker, 'export.csv', 'save');
-            await engine.run(choose_update_library, 'export.csv', exported_library.toString('base64'));
+            await engine.run(choose_through, 'update-library-input', 'export.csv', exported_library.toString('base64'));
             await engine.choose_file(update_table);
             const summary = '1 new, 4 changed, 1 unchanged, 3 only in the library';
             await wait_until(engine, 'the preview shows', () => !document.getElementById('save-library').disabled);
@@ -531,7 +564,7 @@ for (const engine_name of engines) {
 
         it('refuses a library that is no tool library, naming it, and saves nothing', async () => {
             await engine.open(page_url);
-            await engine.run(choose_update_library, 'notes.csv', Buffer.from('Tool,Description\r\n1,x\r\n').toString('base64'));
+            await engine.run(choose_through, 'update-library-input', 'notes.csv', Buffer.from('Tool,Description\r\n1,x\r\n').toString('base64'));
             await engine.choose_file(update_table);
             await wait_until(engine, 'the page refused it', () => document.getElementById('alert-message').textContent !== '');
             const state = await engine.run(page_state);
@@ -541,6 +574,59 @@ for (const engine_name of engines) {
             );
             assert.equal(state.help, '');
             assert.equal(state.save_disabled, true);
+        });
+
+        it('sends a library chosen as the table to the machine: asks for its table, shows the preview, saves the new table', async () => {
+            const native = native_table_update(cam_export, control_table);
+            await engine.open(page_url);
+            await engine.run(install_save_picker, 'control_table-new.csv', 'save');
+            await engine.choose_file(cam_export);
+            const asked = await wait_until(engine, 'the page asks for the machine\'s table', machine_table_asked);
+            assert.deepEqual(asked, {
+                hint:
+                    'cam_export.csv is a tool library, not a tool table. To send it to the machine, choose the tool table ' +
+                    'the control exported last: a new table is made from both, keeping every length the machine measured.',
+                button: 'Select Latest PathPilot CSV',
+                save: 'Save New PathPilot CSV',
+                save_disabled: true,
+            });
+            assert.equal(
+                (await engine.run(page_state)).status,
+                'cam_export.csv is a tool library: choose the machine\'s latest tool table to write it into.',
+            );
+
+            // A file that is no machine table: the native message, and the step stays.
+            await engine.run(choose_through, 'machine-table-input', 'names.csv', fs.readFileSync(no_tools_table).toString('base64'));
+            await wait_until(engine, 'the page refused it', () => document.getElementById('alert-message').textContent !== '');
+            const refused = await engine.run(page_state);
+            assert.match(refused.alert, /^Error during conversion: names\.csv: /);
+            assert.equal(refused.save_disabled, true);
+            assert.ok(await engine.run(machine_table_asked), 'another table can be chosen');
+
+            await engine.run(choose_through, 'machine-table-input', 'control_table.csv', fs.readFileSync(control_table).toString('base64'));
+            await wait_until(engine, 'the preview shows', () => !document.getElementById('save-library').disabled);
+            const shown = await engine.run(update_shown);
+            assert.equal(shown.alert, '');
+            const status_lines = shown.status.split('\n');
+            assert.deepEqual(status_lines.slice(0, 3), [
+                `cam_export.csv into control_table.csv: ${native.heading[0]}.`,
+                native.heading[1],
+                'Importing it on the control replaces the control\'s whole tool table.',
+            ]);
+            assert.deepEqual(shown.warnings, native.warnings);
+            assert.ok(shown.tools.length > 0);
+            assert.ok(shown.tools.every((tool) => /^(new|changed|unchanged|conflict|not written): tool /.test(tool)), shown.tools[0]);
+            await screenshot('17-page-new-table-preview.png');
+
+            await engine.click('#save-library');
+            const saved = `Wrote the new tool table control_table-new.csv from cam_export.csv and control_table.csv: ${native.heading[0]}.`;
+            await wait_until(engine, `the status starts "${saved}"`, (first) => document.getElementById('status').firstChild?.textContent === first, saved);
+            const after_save = (await engine.run(page_state)).status.split('\n');
+            assert.deepEqual(after_save.slice(1), status_lines.slice(1), 'the same advice after saving');
+            const record = await engine.run(picker_record);
+            assert.equal(record.calls[0].suggestedName, 'control_table-new.csv');
+            const written = Buffer.concat(record.chunks.map((chunk) => Buffer.from(chunk, 'base64')));
+            assert_same_bytes(written, native.bytes, 'the new table written through the picker');
         });
 
         it('says so when the name typed has no .csv', async () => {
@@ -1090,6 +1176,12 @@ for (const engine_name of engines) {
                 await run_axe(`a refused table (${scheme})`);
                 await choose(metric_table, {picker: {handle_name: 'metric.csv'}});
                 await run_axe(`the millimetre question (${scheme})`);
+                await engine.choose_file(cam_export);
+                await wait_until(engine, 'the page asks for the machine\'s table', machine_table_asked);
+                await run_axe(`the question for the machine's table (${scheme})`);
+                await engine.run(choose_through, 'machine-table-input', 'control_table.csv', fs.readFileSync(control_table).toString('base64'));
+                await wait_until(engine, 'the preview shows', () => !document.getElementById('save-library').disabled);
+                await run_axe(`the new table's preview (${scheme})`);
             }
             if (engine.color_scheme) await engine.color_scheme('light');
         });

@@ -17,6 +17,9 @@
     // Past this size a table is no real tool table but a machine's export gone
     // wrong; its report would take more memory than its library.
     const reportUpTo = 8 * 1024 * 1024;
+    // A tool library's header line is far shorter than this; only this much is
+    // handed to the module to tell a library from a table.
+    const headerUpTo = 1024 * 1024;
 
     function decodeBase64(text) {
         const binary = atob(text);
@@ -47,9 +50,24 @@
         });
     }
 
+    // A file made with its preview (`kind`), or the message; `judged` holds the bytes
+    // whose encoding the page's help under a refusal speaks of.
+    function postWithPreview(kind, outcome, judged) {
+        if (outcome.converted) {
+            postMessage(
+                { kind, file: outcome.bytes.buffer, toolCount: outcome.toolCount, preview: outcome.report },
+                [outcome.bytes.buffer],
+            );
+        } else {
+            postMessage({ kind: "refused", message: outcome.message, utf8: isUtf8(judged) });
+        }
+    }
+
     const converterReady = createToolbridgeModule({ wasmBinary: decodeBase64(toolbridgeWasm) }).then((module) => ({
         convert: makeConverter(module),
         update: makeUpdater(module),
+        updateTable: makeTableUpdater(module),
+        kindOf: (bytes) => fileKindOf(module, bytes),
     }));
     converterReady.then(
         () => postMessage({ kind: "ready" }),
@@ -57,25 +75,32 @@
     );
 
     self.onmessage = async (event) => {
-        const { table, fileName, unit, library, libraryName } = event.data;
-        const { convert, update } = await converterReady;
+        const { table, fileName, unit, library, libraryName, machineTable, machineTableName } = event.data;
+        const { convert, update, updateTable, kindOf } = await converterReady;
         const bytes = new Uint8Array(table);
+        if (machineTable) {
+            // The file chosen as the table is a library: it goes into the machine's
+            // table, and the new table comes back with its preview.
+            const machineBytes = new Uint8Array(machineTable);
+            postWithPreview(
+                "tableWritten",
+                updateTable(bytes, fileName, machineBytes, machineTableName, { report: "page" }),
+                machineBytes,
+            );
+            return;
+        }
+        if (kindOf(bytes.subarray(0, headerUpTo)) === "library") {
+            // A tool library where the table goes: the page asks for the machine's table.
+            postMessage({ kind: "library" });
+            return;
+        }
         if (library) {
             // A library to update from the table: its preview comes back, always.
-            const updated = update(bytes, fileName, new Uint8Array(library), libraryName, { report: "page", unit });
-            if (updated.converted) {
-                postMessage(
-                    {
-                        kind: "updated",
-                        library: updated.bytes.buffer,
-                        toolCount: updated.toolCount,
-                        preview: updated.report,
-                    },
-                    [updated.bytes.buffer],
-                );
-            } else {
-                postMessage({ kind: "refused", message: updated.message, utf8: isUtf8(bytes) });
-            }
+            postWithPreview(
+                "updated",
+                update(bytes, fileName, new Uint8Array(library), libraryName, { report: "page", unit }),
+                bytes,
+            );
             return;
         }
         const outcome = convert(bytes, fileName, { report: bytes.length <= reportUpTo ? "page" : "none", unit });

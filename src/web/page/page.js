@@ -2,7 +2,10 @@
 // converted at once, in a worker; then save the library that already exists,
 // through the browser's save picker where it has one, else as a download. With a
 // library exported from the CAM system chosen too, the table updates that library
-// instead, and the preview of the update shows before anything is saved.
+// instead, and the preview of the update shows before anything is saved. A tool
+// library chosen where the table goes is sent to the machine: the page asks for the
+// machine's latest table, writes the library into it, shows the preview and saves
+// the new table.
 //
 // The page says only what it knows: a library is "converted to NAME" once the
 // written file is closed; a download is "handed to the browser's downloads", whose
@@ -33,6 +36,10 @@
     const updateLibraryChosen = document.getElementById("update-library-chosen");
     const updateLibraryName = document.getElementById("update-library-name");
     const forgetUpdateLibrary = document.getElementById("forget-update-library");
+    const machineTableStep = document.getElementById("machine-table-step");
+    const machineTableLibrary = document.getElementById("machine-table-library");
+    const selectMachineTable = document.getElementById("select-machine-table");
+    const machineTableInput = document.getElementById("machine-table-input");
 
     // The module's memory ends at 4 GB; a library takes up to about 16 times its
     // table (short rows become long ones), and the conversion holds both, so a table
@@ -46,6 +53,7 @@
     // What the page's policy needs: compiling WebAssembly under 'wasm-unsafe-eval'.
     const browsersNeeded = "Chrome or Edge 97, Firefox 102, Safari 16 or later";
     const saveLabel = saveButton.textContent;
+    const newTableLabel = "Save New PathPilot CSV";
     const canPickFile = () => typeof window.showSaveFilePicker === "function";
 
     function isolated(name) {
@@ -189,8 +197,9 @@
     }
 
     // Converts the table, or with `toUpdate` ({ bytes, name }) updates that library
-    // from it.
-    function convertInWorker(slot, bytes, fileName, unit, toUpdate) {
+    // from it, or with `machineTable` ({ bytes, name }) writes the library chosen as
+    // the table into the machine's table.
+    function convertInWorker(slot, bytes, fileName, unit, toUpdate, machineTable) {
         return slot.ready.then(
             () =>
                 new Promise((resolve, reject) => {
@@ -205,6 +214,11 @@
                         message.library = toUpdate.bytes.buffer;
                         message.libraryName = toUpdate.name;
                         moved.push(toUpdate.bytes.buffer);
+                    }
+                    if (machineTable) {
+                        message.machineTable = machineTable.bytes.buffer;
+                        message.machineTableName = machineTable.name;
+                        moved.push(machineTable.bytes.buffer);
                     }
                     slot.worker.postMessage(message, moved);
                 }),
@@ -226,14 +240,23 @@
     let saveStep = "nothing";
     // The library exported from the CAM system that the table updates, or null.
     let libraryToUpdate = null;
+    // The machine's table that the latest table chosen, a tool library, went into.
+    let lastMachineTable = null;
+    // The tool library chosen where the table goes, waiting for the machine's table.
+    let libraryToSend = null;
+    // What the save step offers: the library, or the new table for the control.
+    let offer = "library";
 
     const saveHints = {
         nothing: () => "Offered once the table has been converted.",
         converting: () => "Offered once the table has been converted.",
         refused: () => "Nothing to save: the table could not be converted.",
+        machineTable: () => "Offered once the machine's tool table has been chosen.",
         ready: () =>
-            canPickFile() ? "Opens a save dialog for the library." : "Hands the library to the browser's downloads.",
-        saving: () => "Saving the library\u2026",
+            canPickFile()
+                ? "Opens a save dialog for the " + (offer === "table" ? "new table." : "library.")
+                : "Hands the " + (offer === "table" ? "new table" : "library") + " to the browser's downloads.",
+        saving: () => "Saving the " + (offer === "table" ? "new table" : "library") + "\u2026",
         saved: () => "Saved. Choose a table to convert another.",
     };
 
@@ -250,7 +273,7 @@
             saveHint.textContent = saveHints.saving();
         } else {
             saveButton.removeAttribute("aria-disabled");
-            saveButton.textContent = saveLabel;
+            saveButton.textContent = offer === "table" ? newTableLabel : saveLabel;
             saveHint.textContent = saveHints[saveStep]();
         }
     }
@@ -260,6 +283,13 @@
     function libraryNameFor(tableName) {
         const stem = /\.csv$/i.test(tableName) ? tableName.slice(0, -4) : tableName;
         return stem + "-library.csv";
+    }
+
+    // NAME.csv gives NAME-new.csv: the new table never takes the name of the table it
+    // is made from, which is the backup of the control's table.
+    function newTableNameFor(tableName) {
+        const stem = /\.csv$/i.test(tableName) ? tableName.slice(0, -4) : tableName;
+        return stem + "-new.csv";
     }
 
     function megabytes(size) {
@@ -301,7 +331,45 @@
         return at === bytes.length ? bytes : bytes.slice(0, at);
     }
 
+    // The tool numbers of one outcome in the new table, the first twenty and how many
+    // more.
+    function numbersWith(preview, outcome) {
+        const numbers = preview.tools.filter((tool) => tool.outcome === outcome).map((tool) => tool.number);
+        const shown = numbers.slice(0, 20);
+        const more = numbers.length - shown.length;
+        return (
+            (numbers.length === 1 ? "tool " : "tools ") +
+            (more > 0 ? shown.join(", ") + " and " + more + " more" : shown.join(", "))
+        );
+    }
+
+    // What to do with the new table: import it before measuring anything, what the
+    // import does, the conflicts left as they are and the new tools to measure.
+    function newTableAdvice(preview) {
+        const lines = [
+            line(preview.heading.split("\n")[1]),
+            line("Importing it on the control replaces the control's whole tool table."),
+        ];
+        if (preview.conflicts > 0) {
+            lines.push(line("Conflicts, left as the control has them: " + numbersWith(preview, "conflict") + "."));
+        }
+        if (preview.added > 0) {
+            lines.push(
+                line("Measure the lengths of the new tools on the control before using them: " + numbersWith(preview, "new") + "."),
+            );
+        }
+        return lines;
+    }
+
+    // The summary and the export it comes from.
+    function newTableSummary(preview) {
+        return preview.heading.split("\n")[0];
+    }
+
     function countLine(tableName, outcome) {
+        if (outcome.newTable) {
+            return line({ name: outcome.libraryName }, " into ", { name: tableName }, ": " + newTableSummary(outcome.preview) + ".");
+        }
         if (outcome.preview) {
             return line({ name: tableName }, " updates ", { name: outcome.updating }, ": " + outcome.preview.summary + ".");
         }
@@ -328,6 +396,8 @@
     function startOver() {
         const ticket = ++latestTable;
         library = null;
+        libraryToSend = null;
+        machineTableStep.hidden = true;
         if (converting !== null) {
             converting.worker.terminate();
             converting = null;
@@ -344,12 +414,15 @@
         return ticket;
     }
 
-    async function takeTable(file, { folder = false } = {}) {
+    // `machineTable`: the machine's table, when `file` is a tool library to write into it.
+    async function takeTable(file, { folder = false, machineTable = null } = {}) {
         if (!usable) {
             return;
         }
+        offer = machineTable === null ? "library" : "table";
         const ticket = startOver();
         lastTable = folder ? null : file;
+        lastMachineTable = machineTable;
         const unit = chosenUnit();
         if (folder) {
             refuse("Error during conversion: cannot read " + file.name + ": it is a folder", [file.name], tableHelp.forFolder);
@@ -365,12 +438,16 @@
             );
             return;
         }
-        showStatus(line("Converting ", { name: file.name }, "\u2026"));
+        showStatus(
+            machineTable === null
+                ? line("Converting ", { name: file.name }, "\u2026")
+                : line("Writing ", { name: file.name }, " into ", { name: machineTable.name }, "\u2026"),
+        );
         bringIntoView(status);
         let outcome;
         let head = new Uint8Array(0);
         const slot = spareWorker;
-        const updating = libraryToUpdate;
+        const updating = machineTable === null ? libraryToUpdate : null;
         try {
             const bytes = await readTable(file, ticket);
             if (bytes === null) {
@@ -378,7 +455,16 @@
             }
             head = bytes.slice(0, tableHelp.headBytes);
             let toUpdate = null;
-            if (updating !== null) {
+            let toSend = null;
+            if (machineTable !== null) {
+                const tableBytes = await readTable(machineTable, ticket);
+                if (tableBytes === null) {
+                    return;
+                }
+                // The help under a refusal is about the machine's table.
+                head = tableBytes.slice(0, tableHelp.headBytes);
+                toSend = { bytes: tableBytes, name: machineTable.name };
+            } else if (updating !== null) {
                 const libraryBytes = await readTable(updating, ticket);
                 if (libraryBytes === null) {
                     return;
@@ -390,7 +476,7 @@
             }
             converting = slot;
             spareWorker = null;
-            outcome = await convertInWorker(slot, bytes, file.name, unit, toUpdate);
+            outcome = await convertInWorker(slot, bytes, file.name, unit, toUpdate, toSend);
         } catch (error) {
             outcome = {
                 kind: "refused",
@@ -416,18 +502,55 @@
                 return;
             }
         }
-        const names = updating === null ? [file.name] : [file.name, updating.name];
-        if (outcome.kind === "refused") {
-            // The table's help is for a refused table, not for a refused library.
-            const aboutLibrary = updating !== null && outcome.message.includes(updating.name + ":");
-            const help =
-                outcome.unread || aboutLibrary ? "" : tableHelp.forRefusedTable(file.size, head, outcome.utf8);
-            refuse(outcome.message, names, help);
+        const names = [file.name, ...(updating === null ? [] : [updating.name]), ...(machineTable === null ? [] : [machineTable.name])];
+        if (outcome.kind === "library") {
+            offer = "table";
+            libraryToSend = file;
+            machineTableLibrary.replaceChildren(isolated(file.name));
+            machineTableStep.hidden = false;
+            showStatus(line({ name: file.name }, " is a tool library: choose the machine's latest tool table to write it into."));
+            showSaveStep("machineTable");
+            bringIntoView(machineTableStep);
             return;
         }
+        if (outcome.kind === "refused") {
+            // The table's help is for a refused table, not for a refused library.
+            const aboutLibrary =
+                (updating !== null && outcome.message.includes(updating.name + ":")) ||
+                (machineTable !== null && outcome.message.includes(file.name + ":"));
+            const refusedTable = machineTable === null ? file : machineTable;
+            const help =
+                outcome.unread || aboutLibrary ? "" : tableHelp.forRefusedTable(refusedTable.size, head, outcome.utf8);
+            refuse(outcome.message, names, help);
+            if (machineTable !== null) {
+                // Another table can be chosen for the same library.
+                libraryToSend = file;
+                machineTableStep.hidden = false;
+            }
+            return;
+        }
+        if (outcome.kind === "tableWritten") {
+            offer = "table";
+            library = {
+                bytes: new Uint8Array(outcome.file),
+                toolCount: outcome.toolCount,
+                report: null,
+                preview: outcome.preview,
+                newTable: true,
+                libraryName: file.name,
+                tableName: machineTable.name,
+                name: newTableNameFor(machineTable.name),
+            };
+            showStatus(countLine(machineTable.name, library), ...newTableAdvice(outcome.preview));
+            updateView.show(reportArea, outcome.preview, machineTable.name, isolated, "Every tool number of the new table from ");
+            showSaveStep("ready");
+            bringIntoView(status);
+            return;
+        }
+        offer = "library";
         if (outcome.kind === "updated") {
             library = {
-                bytes: new Uint8Array(outcome.library),
+                bytes: new Uint8Array(outcome.file),
                 toolCount: outcome.toolCount,
                 report: null,
                 preview: outcome.preview,
@@ -487,7 +610,7 @@
     function unitChanged() {
         unitQuestion.hidden = true;
         if (lastTable !== null && usable) {
-            takeTable(lastTable);
+            takeTable(lastTable, { machineTable: lastMachineTable });
         }
     }
 
@@ -531,11 +654,24 @@
             }
             throw { message: "Error during conversion: cannot write " + name + ": " + error.message, names: [name] };
         }
-        const lines = [
-            toSave.preview
-                ? line("Updated ", { name }, " from ", { name: toSave.tableName }, ": " + toSave.preview.summary + ".")
-                : line("Converted " + tools(toSave.toolCount) + " from ", { name: toSave.tableName }, " to ", { name }, "."),
-        ];
+        const lines = toSave.newTable
+            ? [
+                  line(
+                      "Wrote the new tool table ",
+                      { name },
+                      " from ",
+                      { name: toSave.libraryName },
+                      " and ",
+                      { name: toSave.tableName },
+                      ": " + newTableSummary(toSave.preview) + ".",
+                  ),
+                  ...newTableAdvice(toSave.preview),
+              ]
+            : [
+                  toSave.preview
+                      ? line("Updated ", { name }, " from ", { name: toSave.tableName }, ": " + toSave.preview.summary + ".")
+                      : line("Converted " + tools(toSave.toolCount) + " from ", { name: toSave.tableName }, " to ", { name }, "."),
+              ];
         if (!/\.csv$/i.test(name)) {
             // Chromium's save dialog keeps a typed name as it is, and a page may not
             // rename the file it made: say so rather than promise .csv.
@@ -543,7 +679,7 @@
                 line(
                     "The name has no .csv at its end: rename the file to ",
                     { name: name + ".csv" },
-                    " before importing it into Fusion.",
+                    toSave.newTable ? " before importing it on the control." : " before importing it into Fusion.",
                 ),
             );
         }
@@ -561,6 +697,21 @@
         link.remove();
         // The download has taken its copy well before then.
         setTimeout(() => URL.revokeObjectURL(url), 120000);
+        if (toSave.newTable) {
+            return [
+                line(
+                    "Handed the new tool table made from ",
+                    { name: toSave.libraryName },
+                    " and ",
+                    { name: toSave.tableName },
+                    " (" + newTableSummary(toSave.preview) + ") to the browser's downloads as ",
+                    { name: toSave.name },
+                    ".",
+                ),
+                ...newTableAdvice(toSave.preview),
+                line("The browser may add a number to that name or change characters in it: take the newest file in your downloads."),
+            ];
+        }
         if (toSave.preview) {
             return [
                 line(
@@ -589,7 +740,9 @@
         carried = [];
         clearAlert();
         const ticket = latestTable;
-        savingLine = line("Saving " + tools(toSave.toolCount) + " from ", { name: toSave.tableName }, "\u2026");
+        savingLine = toSave.newTable
+            ? line("Saving the new table from ", { name: toSave.tableName }, "\u2026")
+            : line("Saving " + tools(toSave.toolCount) + " from ", { name: toSave.tableName }, "\u2026");
         showStatus();
         let lines;
         try {
@@ -602,7 +755,10 @@
         const sameTable = ticket === latestTable;
         if (lines === null || !Array.isArray(lines)) {
             // Cancelled or failed: the table's line again, and it can still be saved.
-            showStatus(...(sameTable ? [countLine(toSave.tableName, toSave)] : current));
+            const again = toSave.newTable
+                ? [countLine(toSave.tableName, toSave), ...newTableAdvice(toSave.preview)]
+                : [countLine(toSave.tableName, toSave)];
+            showStatus(...(sameTable ? again : current));
             if (lines !== null) {
                 showAlert(lines.message, lines.names, "");
                 bringIntoView(alertBox);
@@ -632,7 +788,7 @@
         updateLibraryChosen.hidden = file === null;
         updateLibraryName.replaceChildren(...(file === null ? [] : [isolated(file.name)]));
         if (lastTable !== null && usable) {
-            takeTable(lastTable);
+            takeTable(lastTable, { machineTable: lastMachineTable });
         }
     }
     selectUpdateLibrary.addEventListener("click", () => updateLibraryInput.click());
@@ -646,6 +802,14 @@
     forgetUpdateLibrary.addEventListener("click", () => {
         updateLibraryChanged(null);
         selectUpdateLibrary.focus();
+    });
+    selectMachineTable.addEventListener("click", () => machineTableInput.click());
+    machineTableInput.addEventListener("change", () => {
+        const file = machineTableInput.files && machineTableInput.files[0];
+        machineTableInput.value = "";
+        if (file && libraryToSend !== null) {
+            takeTable(libraryToSend, { machineTable: file });
+        }
     });
     for (const input of unitInputs) {
         input.addEventListener("change", unitChanged);

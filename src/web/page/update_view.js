@@ -1,6 +1,8 @@
-// What an update of a library does, under the outcome, before anything is saved: the
-// warnings as a list, then every tool (new, changed with each changed column's old and
-// new value, unchanged, only in the library) in a list the user can open and close.
+// What an update of a library, or a library written into the machine's table, does,
+// under the outcome, before anything is saved: the warnings as a list, then every tool
+// (new, changed with each changed column's old and new value, unchanged, only in the
+// library; a conflict or not written in the machine's table) in a list the user can
+// open and close.
 // Everything the files say is put in as text, never as markup.
 "use strict";
 
@@ -10,6 +12,8 @@ const updateView = (function () {
         changed: "changed",
         unchanged: "unchanged",
         onlyInLibrary: "only in the library",
+        conflict: "conflict",
+        notWritten: "not written",
     };
 
     function element(tag, text, className) {
@@ -58,8 +62,8 @@ const updateView = (function () {
     }
 
     // Fills `container` with the preview of the update of `libraryName`, or empties it
-    // (null preview).
-    function show(container, preview, libraryName, isolate) {
+    // (null preview). `subject` titles the list of tools, before the name.
+    function show(container, preview, libraryName, isolate, subject = "Every tool of the update of ") {
         container.replaceChildren();
         container.hidden = preview === null;
         if (preview === null) {
@@ -80,9 +84,9 @@ const updateView = (function () {
         const details = element("details", undefined, "whole-report");
         details.id = "update-details";
         // The changed and new tools are what the user checks before saving.
-        details.open = preview.changed + preview.added <= 50;
+        details.open = preview.changed + preview.added + (preview.conflicts || 0) <= 50;
         const summary = element("summary");
-        summary.append("Every tool of the update of ");
+        summary.append(subject);
         summary.appendChild(isolate(libraryName));
         details.appendChild(summary);
         const list = element("ul", undefined, "update-tools");

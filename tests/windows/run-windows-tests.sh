@@ -62,15 +62,20 @@ check() {
 }
 
 # in_console FOLDER COMMAND: runs the shell command COMMAND in FOLDER in a pseudo
-# terminal, as typed in a console window, and sets $console to what the terminal showed: its lines
-# without carriage returns and without the cursor controls that Wine's console
-# writes around text (ESC [ ? 25 l ... ESC [ ? 25 h, ESC [ K), then a last line
-# "status N" with the command's exit status. The terminal is 250 columns wide:
+# terminal, as typed in a console window, and sets $console to what the terminal
+# showed, then a last line "status N" with the command's exit status. Wine's console
+# draws what a program writes with cursor controls: it hides the cursor around each
+# piece (ESC [ ? 25 l ... ESC [ ? 25 h), and a blank that ends a piece it draws by
+# clearing the rest of the line and moving the cursor on (ESC [ K ESC [ 1 C), so a
+# program writing a character at a time shows "a b" as "a", ESC [ K ESC [ 1 C, "b".
+# Read as a terminal shows it, a move to the right is that many blanks, the other
+# controls and the carriage returns nothing. The terminal is 250 columns wide:
 # without a size Wine's console takes 80 and breaks a longer line where it wraps,
 # inside a word. The bytes as they came are kept for console_shows to print.
 in_console() {
     console_bytes=$(cd "$1" && script -qec "stty cols 250 rows 50; $2"'; echo "status $?"' /dev/null || true)
-    console=$(tr -d '\r' <<<"$console_bytes" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')
+    console=$(tr -d '\r' <<<"$console_bytes" |
+        perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[A-Za-z]//g')
 }
 # console_shows STATUS TEXT...: the command in_console ran ended with STATUS and the
 # console showed every TEXT; if not, the terminal's bytes are printed, control

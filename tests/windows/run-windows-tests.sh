@@ -83,7 +83,7 @@ in_console() {
 console_shows() {
     local status=$1 text
     shift
-    if [[ ${console##*$'\n'} != "status $status" ]]; then
+    if [[ $(grep '^status [0-9]*$' <<<"$console" | tail -n 1) != "status $status" ]]; then
         echo "    the console's command did not end with status $status:"
         cat -v <<<"$console_bytes" | sed 's/^/    | /'
         return 1

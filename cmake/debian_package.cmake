@@ -50,7 +50,7 @@ add_custom_target(toolbridge_package_documents ALL
 install(FILES ${toolbridge_package_dir}/copyright ${toolbridge_package_dir}/changelog.gz
         DESTINATION ${toolbridge_doc_dir})
 install(FILES ${toolbridge_package_dir}/toolbridge.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# toolbridge is linked statically on purpose (it starts faster; ARCHITECTURE.md).
+# toolbridge is linked statically on purpose (it starts faster; docs/design-notes.md).
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME toolbridge)
 

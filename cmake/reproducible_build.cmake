@@ -1,5 +1,5 @@
 # The same commit builds the same bytes, in any folder, at any time, on any host,
-# so that anyone can check a download by building it again (README, "Checking a
+# so that anyone can check a download by building it again (docs/guide.md, "Checking a
 # download"). What would otherwise differ between two builds, and where it is
 # pinned down:
 #   - the build's folders, which the compiler writes into __FILE__ and debug

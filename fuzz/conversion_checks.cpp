@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "broken_rule.hpp"
 #include "conversion/conversion_error.hpp"
 #include "conversion/csv_records.hpp"
 #include "conversion/description_rules.hpp"
@@ -38,18 +39,6 @@ constexpr std::size_t rows_checked = 64;
 constexpr std::size_t pieces_checked = 256;
 constexpr std::size_t bit_patterns_checked = 64;
 constexpr std::size_t plain_decimal_patterns_checked = 8;
-
-void require(bool holds, const char* rule, std::string_view detail = {}) {
-    if (!holds) {
-        std::fprintf(stderr, "broken rule: %s\n", rule);
-        if (!detail.empty()) {
-            std::fprintf(stderr, "  %.*s\n",
-                         static_cast<int>(std::min<std::size_t>(detail.size(), 400)),
-                         detail.data());
-        }
-        std::abort();
-    }
-}
 
 bool same_double(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) {

@@ -16,8 +16,9 @@
 ;
 ; Whatever it finds, it touches only what it made itself:
 ; - the files it installs are written first into a folder of its own inside the
-;   install folder and moved into place only when all of them were written, so a
-;   full disk or a folder without rights leaves any earlier install as it was;
+;   install folder (~toolbridge-setup.tmp) and moved into place only when all of
+;   them were written, so a full disk or a folder without rights leaves any earlier
+;   install as it was;
 ; - it records in installed-files.ini the size and time of every file it put
 ;   there, and the folders it created; the uninstaller deletes a file only while
 ;   it is still the one installed, and a folder only when it is empty;
@@ -25,9 +26,23 @@
 ;   the user agrees; a chosen folder that holds anything else gets a folder
 ;   "toolbridge" of its own inside it;
 ; - an earlier install is removed through its own uninstaller only when the
-;   uninstall entry says that it is there.
+;   uninstall entry's InstallLocation says that it is there, copied out and run
+;   with _?= so that it is waited for; an uninstaller removes the registration only
+;   when the entry points at its own folder;
+; - a running toolbridge is found by opening the installed files for writing, which
+;   Windows refuses for a running program.
 ;
-; The exit statuses, for deployment scripts (README.md lists them):
+; The uninstall entry starts the uninstaller in place (_?=), so that whoever starts
+; it waits for it and no copy is made in %TEMP%. A running NSIS program can neither
+; delete nor move its own file, so the process a deployment script waits on cannot
+; be the uninstaller if it is to find everything gone: QuietUninstallString is
+; `cmd.exe /c`, which waits for the uninstaller (started with /KEEPSELF) and, only
+; when it ended with status 0, deletes uninstall.exe and the folders the install
+; created, their names written into that command at install time; a refusal passes
+; its status through. Started by hand, the uninstaller has a hidden cmd.exe delete
+; its file and folder once it has ended.
+;
+; The exit statuses, for deployment scripts (docs/windows-deployment.md lists them):
 ;   0 installed / uninstalled          1 cancelled by the user
 ;   2 the installer stopped itself     3 toolbridge is running (nothing changed)
 ;   4 a file of another program or of the user is in the way (nothing changed)

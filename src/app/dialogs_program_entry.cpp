@@ -2,6 +2,10 @@
 // dialogs on Qt, kept out of the toolbridge program so that a command-line
 // conversion never loads Qt. It gets toolbridge's arguments: a first one naming a
 // table is offered in the open dialog, the rest is ignored, as dialog mode ignores it.
+// It starts a QApplication, which owns the dialogs (there is no main window), runs the
+// dialog flow and exits with dialog mode's status. Without a desktop (no display, a
+// display that does not answer, a Qt platform that cannot start) it prints one line
+// on standard error and exits with status 2.
 #include <filesystem>
 #include <iostream>
 #include <vector>

@@ -1,3 +1,9 @@
+// run_entry, the process entry and the only code that knows both front ends:
+// --nogui (exactly, case-sensitive) converts, --update updates a library the CAM
+// user tuned, --check prints the report (with a library, the update's preview),
+// --help (-h) and --version print the usage or the version (before dialog mode, so
+// without a display too), anything else runs dialog mode. The one handler of
+// conversion failures in command-line mode.
 #pragma once
 
 #include <filesystem>

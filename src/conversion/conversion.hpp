@@ -1,3 +1,11 @@
+// Native builds only: the run. main, main with a report (dialog mode), and
+// check_table (--check: the table read and judged as main does, its report, nothing
+// written). convert reads the table with read_whole_file, judges it with
+// judge_table (with the platform's find_byte_outside_code_page where the system's
+// encoding is a code page), and only then calls write_file_atomically, inside which
+// write_library reads the table a second time and writes each tool. Every failure
+// inside becomes one conversion_error. The only file of the conversion that reaches
+// the platform.
 #pragma once
 
 #include <cstddef>

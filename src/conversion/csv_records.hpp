@@ -1,3 +1,7 @@
+// The tool table's CSV dialect. scan_csv_shape judges a whole table in one pass
+// (row widths, and strict UTF-8 at once); next_csv_fields reads one record as views
+// into the table; next_csv_record reads one as copies, for tests and the fuzzer;
+// append_quoted_field writes one quoted field.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// The five readings of a tool's description: infer_tool_type and infer_material
+// (both at once: infer_tool_kind), parse_flutes, parse_loc, parse_corner_radius.
+// Linear scanners, no regular expressions; none of them fails.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,5 @@
+// length_unit, inches or millimetres: the table's unit, and so the library's and
+// the report's. Every run takes it, inches by default.
 #pragma once
 
 namespace toolbridge {

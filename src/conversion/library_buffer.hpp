@@ -1,3 +1,5 @@
+// output_buffer, the library's bytes on their way out, and convert_rows, the rows
+// of one stretch of a table into it.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// convert_in_memory, the conversion without files or threads: judge_table, then
+// write_library into a string. The web page's conversion.
 #pragma once
 
 #include <cstddef>

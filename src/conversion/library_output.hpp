@@ -1,3 +1,5 @@
+// write_library(table, write): the header and the rows of a judged table in the
+// calling thread, handed on in chunks.
 #pragma once
 
 #include <cstddef>

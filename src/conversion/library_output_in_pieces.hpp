@@ -1,3 +1,8 @@
+// Native builds only. write_library(table, piece_starts, threads, write): a large
+// table in pieces on several threads (convert_pieces). Each thread converts the
+// next piece into its own buffer and writes it when the pieces before it are
+// written, so the file gets the same bytes in the same order; a failure on any
+// thread stops them all.
 #pragma once
 
 #include <cstddef>

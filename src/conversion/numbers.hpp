@@ -1,3 +1,13 @@
+// The numbers of a conversion: the table's number rule (parse_number,
+// read_table_number), read_decimal (fast_float: correctly rounded, infinity or zero
+// out of range), which also keeps a number's own digits when they are already its
+// shortest form (decimal_digits, at most 15 significant); the library's rendering
+// of a double, write_double (shortest round-trip digits from fmt's Dragonbox, then
+// positional or exponent form), write_decimal_digits from kept digits, and
+// double_texts, the memo of values already rendered in this conversion;
+// trim_white_space. One number path on every build, the web's included (its libc++
+// has no floating-point from_chars/to_chars); the fuzzer holds it to the standard
+// library's.
 #pragma once
 
 #include <array>

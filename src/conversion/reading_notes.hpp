@@ -1,3 +1,7 @@
+// What the report says about the rules' reading of one tool: find_guessed_values
+// (type, material, flutes, flute length, overall length from a default, not from
+// the table) and find_misreading, the one small table of names the rules surely
+// read as another kind of tool (a probe, a spot drill, "tap" in "taper").
 #pragma once
 
 #include <optional>

@@ -1,3 +1,6 @@
+// refused_table_help, the line of help under a refused table's message: an empty
+// file, a picture, archive or PDF told by its first bytes, bytes that are not text
+// in the system's encoding; nothing where the message says enough.
 #pragma once
 
 #include <string>

@@ -1,3 +1,7 @@
+// report_as_text, the report as aligned plain text (--check, the details of the
+// Success box), in report_columns' order with guessed values marked (guessed_mark,
+// guessed_note), which the page follows too; and shown_safely, which shows control
+// characters and direction marks from the table instead of sending them.
 #pragma once
 
 #include <array>

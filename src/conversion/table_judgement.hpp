@@ -1,3 +1,6 @@
+// judge_table: an empty table, the first bad byte (strict UTF-8, or a code page
+// check handed in) and the first wide row, each thrown as the conversion's message
+// naming the table, with its line of help; noting where a large table can be cut.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,12 @@
+// report_table, what a conversion reads: every row after the header in table order
+// with its line, the tool as the library gets it (read_tool, the numbers as the
+// library writes them, the table's spindle speed, which values are guessed), the
+// table's own column headings, or why a row was left out, and the warnings, each
+// saying where its numbers come from and what to do. report_summary, the count line
+// with the unit of its lengths; table_looks_metric, whether most diameters are over
+// 4 and at most 25, for the question dialog mode and the page ask (never a switch).
+// The report is made only when asked for, before the library is written, and never
+// changes it.
 #pragma once
 
 #include <cstddef>

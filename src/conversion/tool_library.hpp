@@ -1,3 +1,13 @@
+// The tool library's 173 columns as one numbered table in file order (row_plan:
+// literals and the values derived from a tool), append_library_header,
+// write_library_row (each distinct value rendered once, then literals and values
+// laid out by block copies; library_row_bound says how much room a row needs) and
+// append_library_row, the same for one tool_record. What depends on the unit
+// (tool_unit, the fixed cutting data, the surface speed's feet or metres, the inch
+// added to the flute length for an overall length) is one table, `units`, whose
+// millimetre column is the inch column at exactly 25.4 mm to the inch; a row plan
+// is made for each unit. read_tool is the one reading of a tool, which the report
+// shares.
 #pragma once
 
 #include <cstddef>

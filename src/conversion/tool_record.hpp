@@ -1,3 +1,4 @@
+// tool_record, one accepted row of the table: num, desc, zoff, diam, rpm.
 #pragma once
 
 #include <string>

@@ -1,3 +1,9 @@
+// Which rows of a table become tools. find_table_flaws: the first bad byte and the
+// first row wider than seven fields. for_each_tool_row: header skipped, short rows
+// and rows whose numbers don't read skipped, each tool handed on as a tool_row of
+// views and kept digits; for_each_tool_record and read_tool_records give
+// tool_records. One reader of rows (visit_rows) is behind both the library
+// (for_each_tool_row_in) and the report (for_each_table_row).
 #pragma once
 
 #include <cstddef>

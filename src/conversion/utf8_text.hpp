@@ -1,3 +1,5 @@
+// find_invalid_utf8, the strict UTF-8 check, and utf8_sequence_length, which the
+// table scan uses.
 #pragma once
 
 #include <cstddef>

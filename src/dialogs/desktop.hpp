@@ -1,3 +1,9 @@
+// desktop_services, the services dialog mode needs: open, save, information (with
+// message_severity for its icon: the warning icon when the report has warnings),
+// error, and ask (a question with two or three answers, which returns the index of
+// the one pressed, the last one backing out on Escape or the close button);
+// file_dialog, and desktop_unavailable. The save dialog never asks itself about an
+// existing file: the flow does, since what it asks depends on the file.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// run_dialog_mode(arguments), what the entry calls: dialog_mode_linux.cpp replaces
+// the process with toolbridge-dialogs, handing on the arguments;
+// dialog_mode_windows.cpp runs the flow on the common dialogs.
 #pragma once
 
 #include <filesystem>

@@ -2,7 +2,12 @@
 // linked to Qt, and this program replaces itself with it. The toolbridge program
 // thus links no Qt and can be linked statically, so that a command-line conversion
 // starts as fast as a program that does nothing; a static program could not load
-// Qt into itself.
+// Qt into itself. It finds its own directory through /proc/self/exe and runs
+// toolbridge-dialogs from beside itself (the build tree), else from
+// ../lib/toolbridge/ (an installation), with execv: the same environment, and the
+// same arguments after the program's name, so that the table the desktop entry's
+// `Exec=toolbridge %f` hands over is offered there. A dialog program that is missing
+// or cannot start is one more way of having no desktop: one line, status 2.
 #include <unistd.h>
 
 #include <cerrno>

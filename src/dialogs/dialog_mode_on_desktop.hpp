@@ -1,3 +1,5 @@
+// run_dialog_mode_on, the flow on a lent desktop, and no_desktop_message /
+// no_desktop_status (exit 2) when there is none.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// Linux: make_qt_desktop, the desktop services on Qt; a question is a QMessageBox
+// with a button per answer.
 #pragma once
 
 #include "dialogs/desktop.hpp"

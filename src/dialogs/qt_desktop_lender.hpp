@@ -1,3 +1,5 @@
+// Linux: lend_qt_desktop, the QApplication and the hidden owner of the dialogs for
+// one run of dialog mode.
 #pragma once
 
 #include "dialogs/dialog_mode_on_desktop.hpp"

@@ -1,3 +1,4 @@
+// Linux: missing_display, whether there is a display Qt could open.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,6 @@
+// Linux: show_report_window, the report in a monospaced, unwrapped, resizable
+// window with "Copy all" and "Close", opened by the box's "Show details", which
+// leaves the box open.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Linux: the windows' icon, from the program's resources.
 #pragma once
 
 #include <QIcon>

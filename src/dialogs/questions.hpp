@@ -1,3 +1,8 @@
+// The questions' titles, texts and answers (millimetre_question, replace_question
+// in the words the desktops' own save dialogs use, update_question), each with an
+// enum of its answers in order (unit_answer, replace_answer, library_answer). A
+// refused table's Error box has the conversion's message word for word, then a
+// blank line and its line of help.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// measure_text and report_window_size: the size of the window that shows the whole
+// report behind "Show details", the text whole where it fits, nine tenths of the
+// screen at most; both backends size their window by it.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,12 @@
+// Dialog mode's flow, written once over desktop_services, and its one handler of
+// conversion and update failures (convert_and_report, update_and_report). It tells
+// each file dialog where to start (file_dialog::start_folder, start_name): the open
+// dialog at a table given at start, the save dialog beside the chosen table with
+// suggested_library_name (NAME-library.csv). Between the two, a table that
+// table_looks_metric brings the millimetre question; after the save dialog, an
+// existing file the replace question, or the update question when is_tool_library
+// says it is one. No to the replace question and Cancel to the update question
+// bring the save dialog back at that file.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// table_given_at_start: the first argument when it names an existing file, made
+// absolute; anything else gives nothing and is ignored.
 #pragma once
 
 #include <filesystem>

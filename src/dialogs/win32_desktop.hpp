@@ -1,3 +1,9 @@
+// Windows: win32_desktop, the desktop services on GetOpenFileNameW,
+// GetSaveFileNameW and MessageBoxW; TaskDialogIndirect for the Success box with
+// details (whose "Show details" opens the report and leaves the box open) and for
+// the questions, a custom button per answer, the last one IDCANCEL so that Escape
+// gives it; the plain MessageBoxW where Common Controls 6 has none to offer, where
+// Yes, No (and Cancel) stand for the answers and the text says which is which.
 #pragma once
 
 #include "dialogs/desktop.hpp"

@@ -1,3 +1,6 @@
+// Windows: show_report_window, a window of our own, modal over the box, with a
+// read-only multi-line edit control in a monospaced font, "Copy all" and "Close";
+// its user32 and gdi32 functions looked up at run time like the rest.
 #pragma once
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// The system's text encoding: default_encoding_is_utf8, and
+// find_byte_outside_code_page for the Windows ANSI code pages.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// print_error_line, one line to the user's console (UTF-16 to a Windows console).
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,8 @@
+// The files of a run: read_whole_file, write_file_atomically (write beside, then
+// replace in one rename; a pipe or device is written directly, one of the program's
+// own descriptors in place), path_for_message. The only way a conversion writes a
+// file. How each system does it is at the top of file_access_posix.cpp and
+// file_access_windows.cpp.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,20 @@
+// Reading and writing files on Linux. An existing library is replaced in one rename
+// or not at all, and nothing is left behind: the library is written into an unnamed
+// O_TMPFILE file in its folder, fsynced when it replaces a library, and named only
+// when complete, with the library's own name when there was none, otherwise with a
+// temporary name followed at once by rename(2). Every name is given relative to the
+// open folder (openat, linkat, renameat, unlinkat), so only the library's own path
+// must fit the system's limit. The new file takes the old library's owner (where
+// root converts), its group (where a member of it converts) and then its mode, set
+// last because chown clears the setuid and setgid bits. SIGXFSZ is ignored while
+// writing, so a file-size limit fails the write with EFBIG like a full disk.
+//
+// Where O_TMPFILE is refused (FAT, network shares), a named temporary file is used,
+// which removal_on_signal_posix.cpp removes on a stop signal. A destination that is
+// one of the program's own descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, a
+// link to one) is the file the caller opened: it is written through that
+// descriptor, at its offset, never replaced. One that exists and is no regular file
+// (a pipe, a FIFO, a device) is written directly.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

@@ -1,3 +1,15 @@
+// Reading and writing files on Windows. The destination is opened once, for
+// writing, and a pipe or device is written through that one handle. A library that
+// is read-only, or that another program holds open without sharing its deletion (a
+// spreadsheet), is refused before anything is written, with a message that says
+// what to do. The temporary file is named by a \\?\ path (windows_paths.cpp), so a
+// library whose path fits the 260-character limit can always be replaced; it is
+// marked delete-on-close until just before ReplaceFileW puts it in the library's
+// place, which keeps the old library's access rights, owner and creation time (a
+// rename where that is refused, and for a new library); hidden and system stay, the
+// archive bit is kept set. A replacement refused for a moment (a scanner, a sync
+// client) is tried again for about a second. removal_on_console_event_windows.cpp
+// handles Ctrl+C, Ctrl+Break and closing the console.
 #include <windows.h>
 
 #include <stdexcept>

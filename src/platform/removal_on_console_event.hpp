@@ -1,3 +1,5 @@
+// Windows: the temporary file removed on Ctrl+C, Ctrl+Break and closing the
+// console.
 #pragma once
 
 #include <windows.h>

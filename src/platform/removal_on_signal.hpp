@@ -1,3 +1,7 @@
+// Posix: the temporary file removed when the program is stopped (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT). stop_signals_held keeps the signals out while a name is given
+// or taken, in the thread that owns the clean-up, to which the other threads pass
+// them on.
 #pragma once
 
 #include <signal.h>

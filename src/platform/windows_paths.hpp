@@ -1,3 +1,5 @@
+// Windows only: without_path_limit (the \\?\ form of a path) and
+// temporary_path_beside.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Windows only: utf8_to_wide and wide_to_utf8.
 #pragma once
 
 #include <string>

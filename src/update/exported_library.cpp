@@ -11,10 +11,15 @@ namespace toolbridge {
 namespace {
 
 constexpr std::array<std::string_view, known_column_count> column_keys = {
-    "tool_index",      "preset_name",         "tool_number",         "tool_description",
-    "tool_diameter",   "tool_unit",           "tool_overallLength",  "tool_maximumRotationalSpeed",
-    "tool_type",       "tool_material",       "tool_numberOfFlutes", "tool_fluteLength",
-    "tool_bodyLength", "tool_shoulderLength", "tool_cornerRadius",   "tool_tipAngle",
+    "tool_index",          "preset_name",
+    "tool_number",         "tool_description",
+    "tool_diameter",       "tool_unit",
+    "tool_overallLength",  "tool_maximumRotationalSpeed",
+    "tool_type",           "tool_material",
+    "tool_numberOfFlutes", "tool_fluteLength",
+    "tool_bodyLength",     "tool_shoulderLength",
+    "tool_cornerRadius",   "tool_tipAngle",
+    "tool_spindleSpeed",   "tool_rampSpindleSpeed",
 };
 
 // The lengths a library writes as real numbers, where it shows whether a whole

@@ -1,3 +1,11 @@
+// read_exported_library: the header's keys (header_cell_key), the columns the
+// update needs (library_column), the rows grouped into tools (library_tool: rows
+// next to each other with the same index, number and geometry under another preset
+// name) and the dialect's habits (quoting per column and kind of value, whole
+// numbers with or without a point, rows one field short, the line end). The
+// refusals, each naming the line: no tool_number or tool_diameter column, a byte
+// that is not text, a row wider than the header, a quoted field still open at the
+// end of the file. has_tool_library_header.
 #pragma once
 
 #include <array>
@@ -33,9 +41,11 @@ enum class library_column {
     shoulder_length,
     corner_radius,
     tip_angle,
+    spindle_speed,
+    ramp_spindle_speed,
 };
 inline constexpr std::size_t known_column_count =
-    static_cast<std::size_t>(library_column::tip_angle) + 1;
+    static_cast<std::size_t>(library_column::ramp_spindle_speed) + 1;
 
 // "tool_diameter" for library_column::diameter, and so on.
 std::string_view library_column_key(library_column column);

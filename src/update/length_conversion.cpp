@@ -86,6 +86,10 @@ std::optional<length_unit> read_length_unit(std::string_view cell) {
     return std::nullopt;
 }
 
+std::string_view unit_symbol(length_unit unit) {
+    return unit == length_unit::inches ? "in" : "mm";
+}
+
 double convert_length(double value, length_unit from, length_unit to) {
     if (from == to) {
         return value;

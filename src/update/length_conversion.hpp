@@ -1,3 +1,5 @@
+// The library's words for a length_unit, and convert_length (exactly 25.4, rounded
+// to the fifteen digits a double carries).
 #pragma once
 
 #include <optional>
@@ -13,6 +15,9 @@ namespace toolbridge {
 // The unit a library's "Unit (tool_unit)" cell names: "inches" or "millimeters" (the
 // CAM system's words; letter case and white space aside); nothing for any other.
 std::optional<length_unit> read_length_unit(std::string_view cell);
+
+// The unit's symbol after a number in a preview or a warning: "in" or "mm".
+std::string_view unit_symbol(length_unit unit);
 
 // A length in `from` as a length in `to`, by exactly 25.4 millimetres to the inch.
 // The product is rounded to the fifteen significant digits a double carries, so

@@ -113,11 +113,14 @@ char library_separator(std::string_view text) {
     std::size_t commas = 0;
     std::size_t tabs = 0;
     bool in_quotes = false;
+    // The first line only, even where a quote is still open at its end: the rows
+    // after it change in an update, and must not change how the file is read.
     for (char c : text) {
+        if (is_line_break(c)) {
+            break;
+        }
         if (c == '"') {
             in_quotes = !in_quotes;
-        } else if (!in_quotes && is_line_break(c)) {
-            break;
         } else if (!in_quotes && c == ',') {
             ++commas;
         } else if (!in_quotes && c == '\t') {
@@ -197,13 +200,34 @@ void append_library_field(std::string& out, std::string_view value, const field_
         return;
     }
     out.push_back('"');
-    for (char c : value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
         if (c == '"') {
-            out.push_back(style.backslash_escapes ? '\\' : '"');
+            // The reader takes a backslash and a quote for an escaped quote in either
+            // style, unless the field ends right after them ("C:\"). So a quote
+            // after a backslash of the text takes the backslash escape even in a
+            // file that doubles its quotes ("1/2\"" EM" would read back as
+            // 1/2" EM"), and a quote before a separator or a line break is doubled
+            // even in a file of backslash escapes.
+            const bool after_backslash = i > 0 && value[i - 1] == '\\';
+            const bool before_end =
+                i + 1 < value.size() && (value[i + 1] == separator || is_line_break(value[i + 1]));
+            const bool backslash = after_backslash || (style.backslash_escapes && !before_end);
+            out.push_back(backslash ? '\\' : '"');
         }
         out.push_back(c);
     }
     out.push_back('"');
+}
+
+bool library_can_hold(std::string_view value, char separator) {
+    for (std::size_t at = value.find("\\\""); at != std::string_view::npos;
+         at = value.find("\\\"", at + 1)) {
+        if (at + 2 < value.size() && (value[at + 2] == separator || is_line_break(value[at + 2]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace toolbridge

@@ -1,3 +1,7 @@
+// The dialect of a library the CAM system exports. library_separator (tab or comma,
+// from the header line), next_library_record (each field kept as where it lies and
+// whether it was quoted, nothing copied), library_field_value (quotes and escapes
+// undone), append_library_field (a field written as its neighbours are).
 #pragma once
 
 #include <cstddef>
@@ -47,7 +51,7 @@ struct library_cursor {
     std::size_t line = 1;
 };
 
-// Tab when the header line holds more tabs than commas outside quotes, else comma.
+// Tab when the first line holds more tabs than commas outside quotes, else comma.
 char library_separator(std::string_view text);
 
 // Reads the next record into `record` (its buffer reused) and returns true, or
@@ -67,8 +71,15 @@ struct field_style {
 
 // Appends `value` as a field of the given style. A bare field that would not read
 // back as the same value (it holds the separator, a quote or a line break, or white
-// space at either end) is quoted after all.
+// space at either end) is quoted after all; a quote is escaped as it reads back,
+// whatever the style asks: with a backslash after a backslash of the text, doubled
+// before a separator or a line break.
 void append_library_field(std::string& out, std::string_view value, const field_style& style,
                           char separator);
+
+// Whether a text can be written as a field that reads back as the same text. A
+// backslash, a quote and then a separator or a line break cannot: the reader takes
+// that quote for the field's closing one, and doubled it would be an escaped quote.
+bool library_can_hold(std::string_view value, char separator);
 
 }  // namespace toolbridge

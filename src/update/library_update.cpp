@@ -11,11 +11,14 @@
 
 #include "conversion/conversion_error.hpp"
 #include "conversion/csv_records.hpp"
+#include "conversion/description_rules.hpp"
 #include "conversion/numbers.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
+#include "update/description_statements.hpp"
 #include "update/exported_library.hpp"
 #include "update/library_csv.hpp"
+#include "update/preset_speed_warning.hpp"
 #include "update/tool_matching.hpp"
 
 namespace toolbridge {
@@ -85,7 +88,7 @@ struct planned_change {
 struct tool_plan {
     std::vector<planned_change> changes;
     std::vector<field_change> shown;
-    std::optional<field_change> diameter;  // a new diameter, which the presets were not set for
+    std::vector<std::string> warnings;  // about this tool, whether it changes or not
 };
 
 // Whether a cell already holds `text`: the same number, or the same words.
@@ -97,73 +100,208 @@ bool holds(std::string_view cell, std::string_view text) {
     return cell == text;
 }
 
+bool is_length(library_column column) {
+    switch (column) {
+        case library_column::diameter:
+        case library_column::overall_length:
+        case library_column::flute_length:
+        case library_column::body_length:
+        case library_column::shoulder_length:
+        case library_column::corner_radius:
+            return true;
+        default:
+            return false;
+    }
+}
+
 class tool_planner {
   public:
     tool_planner(const exported_library& library, length_unit table_unit)
         : library_(library), table_unit_(table_unit) {}
 
-    // What changes in `library_tool` for `tool`: the machine's columns that differ,
-    // and where the description differs, the columns its rules fill.
+    // What changes in `library_tool` for `tool`: the machine's columns that differ;
+    // where the description differs, the columns its rules fill that the new
+    // description newly states; a ball's radius with its diameter. And what the
+    // update warns about the tool.
     tool_plan plan(const table_tool& tool, const library_tool& in_library) {
         tool_plan plan;
-        const length_unit unit = *in_library.unit;
-        const auto length_text = [&](const table_number& length) {
-            return unit == table_unit_
-                       ? table_number_text(length, library_)
-                       : number_text(convert_length(length.value, table_unit_, unit), library_);
-        };
-        const auto length_value = [&](double length) {
-            return convert_length(length, table_unit_, unit);
-        };
+        unit_ = *in_library.unit;
         first_row_cells(in_library);
 
-        // The control writes [ ] for ( ): the same description, not a new one.
-        const bool new_description = !same_description(tool.description, in_library.description);
+        // The control writes [ ] for ( ): the same description, not a new one. Without
+        // a description column there is no old description to compare with.
+        const bool new_description = library_.column(library_column::description) &&
+                                     !same_description(tool.description, in_library.description);
         if (new_description) {
             add(plan, library_column::description, tool.description);
         }
-        if (!same_length(in_library.diameter, tool.diameter.value, table_unit_, unit)) {
+        const bool new_diameter =
+            !same_length(in_library.diameter, tool.diameter.value, table_unit_, unit_);
+        if (new_diameter) {
             add(plan, library_column::diameter, length_text(tool.diameter));
         }
         // A Z offset or a speed of zero or less says nothing: the tool was not
         // measured, or has no limit.
         if (tool.z_offset.value > 0 &&
-            !same_length(in_library.overall_length, tool.z_offset.value, table_unit_, unit)) {
+            !same_length(in_library.overall_length, tool.z_offset.value, table_unit_, unit_)) {
             add(plan, library_column::overall_length, length_text(tool.z_offset));
         }
         if (tool.speed.value > 0 && !same_measure(in_library.maximum_speed, tool.speed.value)) {
             add(plan, library_column::maximum_speed, table_number_text(tool.speed, library_));
         }
+        bool ball_newly_stated = false;
         if (new_description) {
-            const tool_reading reading = read_tool(row_of(tool), table_unit_);
-            const std::string flute_length =
-                number_text(length_value(reading.flute_length), library_);
-            add_if_other(plan, library_column::type, std::string(reading.tool_type));
-            add_if_other(plan, library_column::material, std::string(reading.material));
-            add_if_other(plan, library_column::flutes, std::string(reading.flutes));
-            add_if_other(plan, library_column::flute_length, flute_length);
-            add_if_other(plan, library_column::body_length, flute_length);
-            add_if_other(plan, library_column::shoulder_length, flute_length);
-            add_if_other(plan, library_column::corner_radius,
-                         number_text(length_value(reading.corner_radius), library_));
-            add_if_other(plan, library_column::tip_angle,
-                         reading.tool_type == "drill" ? "118" : "");
+            ball_newly_stated = follow_description(plan, tool, in_library);
         }
+        // A ball end mill's corner radius is half its diameter by definition, not a
+        // setting; the CAM system's own exports leave it empty, and so it stays.
+        if ((new_diameter || ball_newly_stated) && type_after(plan, tool) == "ball end mill" &&
+            !trim_white_space(old_cell(library_column::corner_radius)).empty()) {
+            const std::optional<double> diameter =
+                new_diameter ? std::optional(length_value(tool.diameter.value))
+                             : parse_number(trim_white_space(in_library.diameter));
+            if (diameter) {
+                add_if_other(plan, library_column::corner_radius, number_text(*diameter / 2));
+            }
+        }
+
+        if (new_diameter) {
+            const field_change& diameter = *find_shown(plan, library_column::diameter);
+            plan.warnings.push_back(warning_about(tool) + "the diameter changes from " +
+                                    with_unit(diameter.old_value) + " to " +
+                                    with_unit(diameter.new_value) +
+                                    "; its presets were set for the old diameter");
+        }
+        warn_if_flutes_pass_overall_length(plan, tool);
         return plan;
     }
 
   private:
+    // The columns the rules fill, each where the new description states a value that
+    // the old one did not state (or stated otherwise): a default never moves what the
+    // CAM user set, and neither does a word the old description already had. Returns
+    // whether the ball word is newly stated.
+    bool follow_description(tool_plan& plan, const table_tool& tool,
+                            const library_tool& in_library) {
+        const description_statements now = read_statements(tool.description);
+        const description_statements before = read_statements(in_library.description);
+        const std::optional<std::string_view> type = newly_stated(now.tool_type, before.tool_type);
+        if (type && add_if_other(plan, library_column::type, std::string(*type))) {
+            // The tip angle is the type's: a drill's is the conversion's, another
+            // tool's none.
+            add_if_other(plan, library_column::tip_angle,
+                         *type == "drill" ? std::to_string(library_drill_tip_angle) : "");
+        }
+        if (const auto material = newly_stated(now.material, before.material)) {
+            add_if_other(plan, library_column::material, std::string(*material));
+        }
+        if (const auto flutes = newly_stated(now.flutes, before.flutes)) {
+            add_if_other(plan, library_column::flutes, std::string(*flutes));
+        }
+        if (const auto loc = newly_stated(now.flute_length, before.flute_length)) {
+            const double length = length_value(*loc);
+            const std::string text = number_text(length);
+            const std::string old_flute_length = old_cell(library_column::flute_length);
+            if (add_if_other(plan, library_column::flute_length, text)) {
+                // The body and the shoulder follow where they were the flute length
+                // (the conversion made them so), or where the flutes would now pass
+                // them; a length the user set longer stays.
+                for (const library_column column :
+                     {library_column::body_length, library_column::shoulder_length}) {
+                    const std::string cell = old_cell(column);
+                    const std::optional<double> value = parse_number(trim_white_space(cell));
+                    if (value && (holds(cell, old_flute_length) || *value < length)) {
+                        add_if_other(plan, column, text);
+                    }
+                }
+            }
+        }
+        if (const auto radius = newly_stated(now.corner_radius, before.corner_radius);
+            radius && type_after(plan, tool) != "ball end mill") {
+            add_if_other(plan, library_column::corner_radius, number_text(length_value(*radius)));
+        }
+        return type == "ball end mill";
+    }
+
+    // The tool's type once the update is written: the library's (or its new one), or
+    // where the library has no type column, the rules' reading of the description.
+    std::string type_after(const tool_plan& plan, const table_tool& tool) const {
+        if (!library_.column(library_column::type)) {
+            return std::string(infer_tool_type(tool.description));
+        }
+        return std::string(trim_white_space(cell_after(plan, library_column::type)));
+    }
+
+    // A flute length beyond the overall length, where the update makes it so: a tool
+    // whose flutes are longer than the tool itself is no tool. Worded as the report
+    // words it for a table.
+    void warn_if_flutes_pass_overall_length(tool_plan& plan, const table_tool& tool) const {
+        const bool new_flutes = find_shown(plan, library_column::flute_length) != nullptr;
+        const bool new_overall = find_shown(plan, library_column::overall_length) != nullptr;
+        if (!new_flutes && !new_overall) {
+            return;
+        }
+        const std::string flutes = cell_after(plan, library_column::flute_length);
+        const std::string overall = cell_after(plan, library_column::overall_length);
+        const std::optional<double> flute_length = parse_number(trim_white_space(flutes));
+        const std::optional<double> overall_length = parse_number(trim_white_space(overall));
+        if (!flute_length || !overall_length || !(*flute_length > *overall_length)) {
+            return;
+        }
+        plan.warnings.push_back(
+            warning_about(tool) + "flute length " + with_unit(flutes) +
+            (new_flutes ? " (loc: in the description)" : " (the library's)") +
+            " is longer than the overall length " + with_unit(overall) +
+            (new_overall ? " (the Z offset)" : " (the library's)") + "; correct " +
+            (new_flutes ? "loc: in the description" : "the flute length in the CAM system") +
+            (new_overall ? " or the Z offset" : " or the overall length in the CAM system"));
+    }
+
+    static std::string warning_about(const table_tool& tool) {
+        return "warning: table line " + std::to_string(tool.line) + ": tool " + tool.number + ": ";
+    }
+
+    std::string with_unit(std::string_view text) const {
+        return std::string(trim_white_space(text)) + " " + std::string(unit_symbol(unit_));
+    }
+
+    std::string number_text(double value) const { return toolbridge::number_text(value, library_); }
+
+    std::string length_text(const table_number& length) const {
+        return unit_ == table_unit_ ? table_number_text(length, library_)
+                                    : number_text(convert_length(length.value, table_unit_, unit_));
+    }
+
+    double length_value(double length) const { return convert_length(length, table_unit_, unit_); }
+
     void first_row_cells(const library_tool& in_library) {
         const library_row& row = library_.rows[in_library.first_row];
         library_cursor cursor{library_.text, library_.separator, row.begin, row.line};
         next_library_record(cursor, record_);
     }
 
-    std::string old_cell(std::size_t column) const {
-        if (column >= record_.fields.size()) {
+    std::string old_cell(library_column which) const {
+        const std::optional<std::size_t> column = library_.column(which);
+        if (!column || *column >= record_.fields.size()) {
             return {};
         }
-        return library_field_value(library_.text, record_.fields[column], library_.separator);
+        return library_field_value(library_.text, record_.fields[*column], library_.separator);
+    }
+
+    const field_change* find_shown(const tool_plan& plan, library_column which) const {
+        const std::optional<std::size_t> column = library_.column(which);
+        for (std::size_t i = 0; column && i < plan.changes.size(); ++i) {
+            if (plan.changes[i].column == *column) {
+                return &plan.shown[i];
+            }
+        }
+        return nullptr;
+    }
+
+    // The cell as the update leaves it.
+    std::string cell_after(const tool_plan& plan, library_column which) const {
+        const field_change* change = find_shown(plan, which);
+        return change != nullptr ? change->new_value : old_cell(which);
     }
 
     void add(tool_plan& plan, library_column which, std::string text) {
@@ -172,22 +310,24 @@ class tool_planner {
             return;
         }
         plan.shown.push_back({std::string(header_cell_label(library_.header_cells[*column])),
-                              old_cell(*column), text});
-        if (which == library_column::diameter) {
-            plan.diameter = plan.shown.back();
-        }
+                              old_cell(which), text,
+                              is_length(which) ? std::string(unit_symbol(unit_)) : ""});
         plan.changes.push_back({*column, std::move(text)});
     }
 
-    void add_if_other(tool_plan& plan, library_column which, std::string text) {
+    // Adds the change where the cell holds another value; whether it did.
+    bool add_if_other(tool_plan& plan, library_column which, std::string text) {
         const std::optional<std::size_t> column = library_.column(which);
-        if (column && !holds(old_cell(*column), text)) {
-            add(plan, which, std::move(text));
+        if (!column || holds(old_cell(which), text)) {
+            return false;
         }
+        add(plan, which, std::move(text));
+        return true;
     }
 
     const exported_library& library_;
     length_unit table_unit_;
+    length_unit unit_ = length_unit::inches;  // the library tool's
     library_record record_;
 };
 
@@ -199,13 +339,25 @@ void write_changed_row(std::string& out, const exported_library& library, const 
     library_cursor cursor{library.text, library.separator, row.begin, row.line};
     next_library_record(cursor, record);
     const std::string_view text = library.text;
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        const library_field& field = record.fields[i];
+    // A row that leaves out the last column gets it where that column changes.
+    std::size_t width = record.fields.size();
+    for (const planned_change& change : changes) {
+        width = std::max(width, change.column + 1);
+    }
+    for (std::size_t i = 0; i < width; ++i) {
         if (i > 0) {
             out.push_back(library.separator);
         }
         const auto change = std::find_if(changes.begin(), changes.end(),
                                          [i](const planned_change& c) { return c.column == i; });
+        if (i >= record.fields.size()) {
+            if (change != changes.end()) {
+                append_library_field(out, change->text, style_for(library, i, change->text),
+                                     library.separator);
+            }
+            continue;
+        }
+        const library_field& field = record.fields[i];
         if (change == changes.end()) {
             out.append(text, field.begin, field.end - field.begin);
             continue;
@@ -234,14 +386,14 @@ unsigned long long next_free_index(const exported_library& library) {
     return next;
 }
 
-// A new tool's row: --nogui's values in the library's columns, in its dialect. The
-// table's own texts (its number and description, which --nogui copies into several
-// columns) go in as they are written, even where they look like numbers: only the
-// numbers toolbridge renders take the library's number style.
-void write_new_row(std::string& out, const exported_library& library,
-                   const std::vector<std::optional<std::size_t>>& nogui_column,
-                   const std::vector<std::string>& values, const table_tool& tool,
-                   const std::string& index) {
+// A new tool's cells: --nogui's values in the library's columns. The table's own
+// texts (its number and description, which --nogui copies into several columns) go
+// in as they are written, even where they look like numbers: only the numbers
+// toolbridge renders take the library's number style.
+std::vector<std::string> new_row_cells(const exported_library& library,
+                                       const std::vector<std::optional<std::size_t>>& nogui_column,
+                                       const std::vector<std::string>& values,
+                                       const table_tool& tool, const std::string& index) {
     const std::size_t width = library.header_cells.size();
     std::vector<std::string> cells(width);
     for (std::size_t i = 0; i < width; ++i) {
@@ -254,6 +406,13 @@ void write_new_row(std::string& out, const exported_library& library,
                            : in_number_style(value, library);
         }
     }
+    return cells;
+}
+
+// A new tool's row, in the library's dialect.
+void write_new_row(std::string& out, const exported_library& library,
+                   const std::vector<std::string>& cells) {
+    const std::size_t width = cells.size();
     const std::size_t written =
         library.rows_leave_out_last_column && width > 0 && cells.back().empty() ? width - 1 : width;
     for (std::size_t i = 0; i < written; ++i) {
@@ -263,6 +422,52 @@ void write_new_row(std::string& out, const exported_library& library,
         append_library_field(out, cells[i], style_for(library, i, cells[i]), library.separator);
     }
     out += library.line_end;
+}
+
+// Where each column of the library stands among --nogui's.
+std::vector<std::optional<std::size_t>> nogui_columns(const exported_library& library) {
+    std::vector<std::optional<std::size_t>> nogui_column(library.header_cells.size());
+    const std::vector<std::string>& keys = nogui_keys();
+    for (std::size_t i = 0; i < library.header_cells.size(); ++i) {
+        const auto found =
+            std::find(keys.begin(), keys.end(), header_cell_key(library.header_cells[i]));
+        if (found != keys.end()) {
+            nogui_column[i] = static_cast<std::size_t>(found - keys.begin());
+        }
+    }
+    return nogui_column;
+}
+
+// The warnings for the presets of a tool that run faster than the machine's maximum
+// speed, which the table gives; `cells_of_row(r)` gives the cells of the tool's r-th
+// preset and its library line (0 for a preset the update adds).
+void warn_about_preset_speeds(const exported_library& library, const table_tool& tool,
+                              std::size_t rows, const auto& cells_of_row,
+                              std::vector<std::string>& warnings) {
+    const std::optional<std::size_t> spindle = library.column(library_column::spindle_speed);
+    const std::optional<std::size_t> ramp = library.column(library_column::ramp_spindle_speed);
+    if (!(tool.speed.value > 0) || (!spindle && !ramp)) {
+        return;
+    }
+    const bool library_keeps_maximum = library.column(library_column::maximum_speed).has_value();
+    for (std::size_t r = 0; r < rows; ++r) {
+        const auto row = cells_of_row(r);
+        const std::vector<std::string>& cells = row.first;
+        const auto cell = [&cells](std::optional<std::size_t> column) {
+            return column && *column < cells.size() ? std::string_view(cells[*column])
+                                                    : std::string_view();
+        };
+        const preset_speeds preset{tool.number,
+                                   tool.line,
+                                   trim_white_space(cell(library.column(library_column::preset))),
+                                   row.second,
+                                   cell(spindle),
+                                   cell(ramp)};
+        if (std::optional<std::string> warning =
+                preset_speed_warning(preset, tool.speed.value, library_keeps_maximum)) {
+            warnings.push_back(std::move(*warning));
+        }
+    }
 }
 
 updated_library update(std::string_view table_text, std::string_view library_text,
@@ -288,8 +493,12 @@ updated_library update(std::string_view table_text, std::string_view library_tex
     // What happens to each tool, in table order.
     std::vector<std::optional<tool_plan>> plans(library.tools.size());
     std::vector<bool> matched(library.tools.size());
-    std::vector<std::size_t> added;
+    std::vector<std::vector<std::string>> added;  // the new tools' cells
+    std::vector<std::optional<std::size_t>> nogui_column;
+    const auto memo = std::make_unique<library_rendering>();
+    unsigned long long next_index = next_free_index(library);
     tool_planner planner(library, options.table_unit);
+    library_record preset_record;
     for (std::size_t t = 0; t < table.size(); ++t) {
         const table_tool& tool = table[t];
         if (!matches.left_alone_because[t].empty()) {
@@ -306,8 +515,35 @@ updated_library update(std::string_view table_text, std::string_view library_tex
                                        "in inches; a tool of a table in millimetres is not added");
             continue;
         }
+        // A text the library's CSV cannot hold would read back as another text: the
+        // next update would see another tool, or no library at all.
+        const bool writes_texts =
+            !matches.library_tool[t] ||
+            (library.column(library_column::description) &&
+             !same_description(tool.description,
+                               library.tools[*matches.library_tool[t]].description));
+        if (writes_texts &&
+            (!library_can_hold(tool.description, library.separator) ||
+             (!matches.library_tool[t] && !library_can_hold(tool.number, library.separator)))) {
+            preview.warnings.push_back(
+                "warning: table line " + std::to_string(tool.line) + ": tool " + tool.number +
+                ": its number or description holds a backslash and a quote before a separator "
+                "or a line break, which the library's CSV cannot hold; nothing changed for it");
+            continue;
+        }
         if (!matches.library_tool[t]) {
-            added.push_back(t);
+            if (nogui_column.empty()) {
+                nogui_column = nogui_columns(library);
+            }
+            added.push_back(new_row_cells(library, nogui_column,
+                                          nogui_values(tool, *memo, options.table_unit), tool,
+                                          std::to_string(next_index++)));
+            warn_about_preset_speeds(
+                library, tool, 1,
+                [&](std::size_t) {
+                    return std::pair<const std::vector<std::string>&, std::size_t>(added.back(), 0);
+                },
+                preview.warnings);
             preview.tools.push_back(
                 {tool_outcome::added, tool.number, tool.description, tool.line, 0, {}});
             ++preview.added;
@@ -317,6 +553,21 @@ updated_library update(std::string_view table_text, std::string_view library_tex
         const library_tool& in_library = library.tools[l];
         matched[l] = true;
         tool_plan plan = planner.plan(tool, in_library);
+        preview.warnings.insert(preview.warnings.end(), plan.warnings.begin(), plan.warnings.end());
+        std::vector<std::string> cells;
+        warn_about_preset_speeds(
+            library, tool, in_library.row_count,
+            [&](std::size_t r) {
+                const library_row& row = library.rows[in_library.first_row + r];
+                library_cursor cursor{library.text, library.separator, row.begin, row.line};
+                next_library_record(cursor, preset_record);
+                cells.clear();
+                for (const library_field& field : preset_record.fields) {
+                    cells.push_back(library_field_value(library.text, field, library.separator));
+                }
+                return std::pair<const std::vector<std::string>&, std::size_t>(cells, row.line);
+            },
+            preview.warnings);
         if (plan.changes.empty()) {
             preview.tools.push_back({tool_outcome::unchanged,
                                      tool.number,
@@ -326,12 +577,6 @@ updated_library update(std::string_view table_text, std::string_view library_tex
                                      {}});
             ++preview.unchanged;
             continue;
-        }
-        if (plan.diameter) {
-            preview.warnings.push_back(
-                "warning: table line " + std::to_string(tool.line) + ": tool " + tool.number +
-                ": the diameter changes from " + plan.diameter->old_value + " to " +
-                plan.diameter->new_value + "; its presets were set for the old diameter");
         }
         preview.tools.push_back({tool_outcome::changed, tool.number, tool.description, tool.line,
                                  in_library.line, plan.shown});
@@ -372,21 +617,8 @@ updated_library update(std::string_view table_text, std::string_view library_tex
         if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
             out += library.line_end;
         }
-        std::vector<std::optional<std::size_t>> nogui_column(library.header_cells.size());
-        const std::vector<std::string>& keys = nogui_keys();
-        for (std::size_t i = 0; i < library.header_cells.size(); ++i) {
-            const auto found =
-                std::find(keys.begin(), keys.end(), header_cell_key(library.header_cells[i]));
-            if (found != keys.end()) {
-                nogui_column[i] = static_cast<std::size_t>(found - keys.begin());
-            }
-        }
-        const auto memo = std::make_unique<library_rendering>();
-        unsigned long long index = next_free_index(library);
-        for (const std::size_t t : added) {
-            write_new_row(out, library, nogui_column,
-                          nogui_values(table[t], *memo, options.table_unit), table[t],
-                          std::to_string(index++));
+        for (const std::vector<std::string>& cells : added) {
+            write_new_row(out, library, cells);
         }
     }
     return result;

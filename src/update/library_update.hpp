@@ -1,3 +1,8 @@
+// update_library_text, the update in memory: the table judged as a conversion
+// judges it, the library read, the tools matched, then the library's bytes copied
+// as they are but for the rows of changed tools and the rows of new tools after the
+// last. It uses the conversion's reading of the table, its number rule and
+// rendering and its description rules, and copies none of them.
 #pragma once
 
 #include <string>

@@ -1,3 +1,7 @@
+// Native builds only. update_library(table, library, output): both files read whole
+// and judged before write_file_atomically writes the output (which may be the
+// library itself); preview_update, the same with nothing written; is_tool_library,
+// for the dialogs. Every failure is one conversion_error.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,9 @@
+// match_tools: by tool number (matching_number: 5 and 05 are one), then, where
+// several tools share it, by description, then by diameter in the tool's own unit;
+// a number that cannot be told apart is left alone with a warning. same_length: a
+// length is the same when it converts to the same measure or lies within the last
+// digit a machine's table carries (0.0001 in, 0.001 mm), so that the 0.2362 of a 6
+// mm tool is no change.
 #pragma once
 
 #include <cstddef>

@@ -33,12 +33,20 @@ std::string where(std::size_t table_line, std::size_t library_line) {
     return text;
 }
 
-// An empty cell shown as such, rather than as nothing after the arrow.
-std::string shown_or_empty(const std::string& value, bool utf8) {
-    return value.empty() ? std::string("(empty)") : shown_safely(value, utf8);
-}
-
 }  // namespace
+
+std::string shown_change_value(const std::string& value, const std::string& unit, bool utf8) {
+    // An empty cell shown as such, rather than as nothing after the arrow.
+    if (value.empty()) {
+        return "(empty)";
+    }
+    std::string shown = shown_safely(value, utf8);
+    if (!unit.empty()) {
+        shown += ' ';
+        shown += unit;
+    }
+    return shown;
+}
 
 void append_preview_warnings(std::string& out, const std::vector<std::string>& warnings,
                              bool utf8) {
@@ -70,9 +78,9 @@ void append_preview_tool(std::string& out, std::string_view outcome, const std::
         out += "    ";
         out += shown_safely(change.column, utf8);
         out += ": ";
-        out += shown_or_empty(change.old_value, utf8);
+        out += shown_change_value(change.old_value, change.unit, utf8);
         out += " -> ";
-        out += shown_or_empty(change.new_value, utf8);
+        out += shown_change_value(change.new_value, change.unit, utf8);
         out += '\n';
     }
 }

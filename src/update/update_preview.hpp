@@ -1,3 +1,6 @@
+// update_preview, what happens to each tool and each changed field, with the
+// warnings; update_summary ("3 new, 2 changed, 27 unchanged, 1 only in the
+// library") and preview_as_text.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +19,17 @@ enum class tool_outcome {
 };
 
 // One column of a changed tool, by its label in the library's header ("Diameter"),
-// with its old text and its new one.
+// with its old text and its new one; for a length, the tool's unit ("in" or "mm"),
+// since one library mixes both and its cells hold bare numbers.
 struct field_change {
     std::string column;
     std::string old_value;
     std::string new_value;
+    std::string unit = {};  // empty for a column that is no length
 };
+
+// A cell of a change as the preview shows it: "(empty)", or the text and its unit.
+std::string shown_change_value(const std::string& value, const std::string& unit, bool utf8);
 
 struct tool_in_preview {
     tool_outcome outcome = tool_outcome::unchanged;

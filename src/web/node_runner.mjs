@@ -3,7 +3,10 @@
 // OUTPUT` writes a library into the machine's table, as the native program does, with
 // the same bytes, messages and exit status; `--check`, `--help` and `--version` as it
 // has them. The module and the conversion call (createToolbridgeModule,
-// makeConverter) come before this in the same file.
+// makeConverter) come before this in the same file, the module inside it
+// (-sSINGLE_FILE=1), and the version is put in when the file is assembled. It writes
+// as the native program does: a temporary file beside the library, renamed onto it;
+// pipes and devices written directly.
 import * as fs from "node:fs";
 import * as path from "node:path";
 

@@ -1,3 +1,4 @@
+// report_as_json, the report as the page reads it.
 #pragma once
 
 #include <string>

@@ -1,3 +1,8 @@
+// convert_for_web, the page's one call: the table's bytes and its file name in, the
+// library's bytes and number of tools, or the conversion's message, out; with the
+// report for the page (its first 2,000 rows and warnings, every count), or the
+// report as --check's text and no library (web_request). Built natively too, where
+// tests/web/ holds it to main's bytes and messages.
 #pragma once
 
 #include <cstddef>

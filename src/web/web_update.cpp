@@ -31,7 +31,8 @@ std::string_view outcome_name(tool_outcome outcome) {
 //    "onlyInLibrary": N, "warnings": ["warning: ..."],
 //    "tools": [{"outcome": "new" | "changed" | "unchanged" | "onlyInLibrary",
 //               "number", "description", "tableLine": N, "libraryLine": N,
-//               "changes": [{"column", "old", "new"}]}]}
+//               "changes": [{"column", "old", "new", "unit"}]}]}
+// where "unit" is "in" or "mm" for a length, shown after each of its values, else "".
 std::string preview_as_json(const update_preview& preview) {
     std::string out = "{\"summary\":";
     append_json_string(out, update_summary(preview));
@@ -64,6 +65,8 @@ std::string preview_as_json(const update_preview& preview) {
             append_json_string(out, tool.changes[c].old_value);
             out += ",\"new\":";
             append_json_string(out, tool.changes[c].new_value);
+            out += ",\"unit\":";
+            append_json_string(out, tool.changes[c].unit);
             out.push_back('}');
         }
         out += "]}";

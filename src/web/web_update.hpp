@@ -1,3 +1,6 @@
+// update_for_web, the update of a library from a table in memory
+// (update_library_text), with its preview as JSON for the page or as --check's text
+// for the runner.
 #pragma once
 
 #include <string_view>

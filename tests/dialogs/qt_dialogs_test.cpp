@@ -191,6 +191,23 @@ void show_details(QMessageBox* box) {
     details->click();
 }
 
+// The preview behind "Show details", in the report window: it starts with the summary
+// `starts_with` and shows `also_shows`; closed after its screenshot `shot`, if any.
+modal_step preview_window(const QString& starts_with, const QString& also_shows,
+                          const std::string& shot = "") {
+    return {"Report", [=](QWidget* window) {
+                auto* const text = window->findChild<QPlainTextEdit*>();
+                ASSERT_NE(text, nullptr);
+                EXPECT_TRUE(text->toPlainText().startsWith(starts_with))
+                    << text->toPlainText().toStdString();
+                EXPECT_TRUE(text->toPlainText().contains(also_shows));
+                if (!shot.empty()) {
+                    screenshot(window, shot);
+                }
+                window->close();
+            }};
+}
+
 // Back at the "Success" box, which the report window left open: OK closes it.
 modal_step close_success_box() {
     return {"Success", [](QWidget* window) {
@@ -480,15 +497,7 @@ TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
              screenshot(box, "13-updated.png");
              show_details(box);
          }},
-        // The preview behind "Show details", in the report window.
-        {"Report",
-         [](QWidget* window) {
-             auto* const text = window->findChild<QPlainTextEdit*>();
-             ASSERT_NE(text, nullptr);
-             EXPECT_TRUE(text->toPlainText().startsWith("1 new, 0 changed"))
-                 << text->toPlainText().toStdString();
-             window->close();
-         }},
+        preview_window("1 new, 0 changed", "3/8 BALL 2FL"),
         close_success_box(),
     });
     run_with_user(script);
@@ -565,12 +574,12 @@ TEST_F(qt_dialogs, a_library_goes_into_the_machine_table_and_the_table_itself_is
     modal_script script({
         choose_file(open_title, QFileDialog::AcceptOpen, folder, "library.csv"),
         choose_file(table_title, QFileDialog::AcceptOpen, folder / "control", "tools.csv",
-                    "15-latest-table-dialog.png"),
+                    "17-latest-table-dialog.png"),
         choose_file(new_table_title, QFileDialog::AcceptSave, folder / "control", "tools"),
         answer_box(new_table_title, QMessageBox::Critical,
                    text_is("tools.csv is the table the new one is made from, and your backup "
                            "of the control's table.\nChoose another name for the new table."),
-                   QMessageBox::Ok, "16-table-refused.png"),
+                   QMessageBox::Ok, "18-table-refused.png"),
         take_offered(new_table_title, folder / "control", "tools.csv", "tools-new"),
         {"Success",
          [&](QWidget* window) {
@@ -587,19 +596,10 @@ TEST_F(qt_dialogs, a_library_goes_into_the_machine_table_and_the_table_itself_is
                                  "using them: tool 2."),
                        std::string::npos)
                  << text;
-             screenshot(box, "17-table-written.png");
+             screenshot(box, "19-table-written.png");
              show_details(box);
          }},
-        {"Report",
-         [](QWidget* window) {
-             auto* const text = window->findChild<QPlainTextEdit*>();
-             ASSERT_NE(text, nullptr);
-             EXPECT_TRUE(text->toPlainText().startsWith("1 new, 0 changed"))
-                 << text->toPlainText().toStdString();
-             EXPECT_TRUE(text->toPlainText().contains("3/8 BALL 2FL"));
-             screenshot(window, "18-table-preview.png");
-             window->close();
-         }},
+        preview_window("1 new, 0 changed", "3/8 BALL 2FL", "20-table-preview.png"),
         close_success_box(),
     });
     run_with_user(script);

@@ -48,7 +48,8 @@ clone_head() {
     git clone --quiet --no-checkout "$root" "$1" && git -C "$1" checkout --quiet --detach "$commit"
 }
 
-# build_all SOURCE-FOLDER LOG: the builds above, as the README tells a user to run them.
+# build_all SOURCE-FOLDER LOG: the builds above, as the user guide (docs/guide.md,
+# "Checking a download") tells a user to run them.
 build_all() {
     local source=$1 log=$2 build preset target
     for build in "${builds[@]}"; do

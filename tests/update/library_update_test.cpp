@@ -148,8 +148,8 @@ TEST(LibraryUpdate, ChangesOnlyTheMachinesColumnsOnEveryPresetAndKeepsTheRest) {
 
     ASSERT_EQ(updated.preview.warnings.size(), 2u);
     EXPECT_EQ(updated.preview.warnings[0],
-              "warning: table line 4: tool 3: the diameter changes from 6.35 to 7.9375; its "
-              "presets were set for the old diameter");
+              "warning: table line 4: tool 3: the diameter changes from 6.35 mm to 7.9375 mm; "
+              "its presets were set for the old diameter");
     EXPECT_EQ(updated.preview.warnings[1],
               "warning: table line 7: tool 8: the library holds 2 tools numbered 8 (lines 10, 11), "
               "and neither the description nor the diameter tells which one this is; nothing "
@@ -185,7 +185,7 @@ TEST(LibraryUpdate, PreviewListsEveryToolAndEachChangedFieldOldAndNew) {
               "1 new, 4 changed, 1 unchanged, 3 only in the library");
     for (const char* line :
          {"changed: tool 1 1/2 4FL CARBIDE loc:1.25 (table line 2, library line 2)\n"
-          "    Overall Length: 3.5 -> 3.6\n",
+          "    Overall Length: 3.5 in -> 3.6 in\n",
           "changed: tool 2 1/4 BALL 3FL (table line 3, library line 5)\n"
           "    Description: 1/4 BALL 2FL -> 1/4 BALL 3FL\n"
           "    Number of Flutes: 2 -> 3\n",

@@ -539,9 +539,9 @@ for (const engine_name of engines) {
             assert.equal(shown.alert, '');
             assert.equal(shown.status, `machine_table.csv updates export.csv: ${summary}.`);
             assert.equal(shown.warnings.length, 2);
-            assert.match(shown.warnings[0], /^warning: table line 4: tool 3: the diameter changes from 6.35 to 7.9375/);
+            assert.match(shown.warnings[0], /^warning: table line 4: tool 3: the diameter changes from 6.35 mm to 7.9375 mm/);
             assert.deepEqual(shown.tools.slice(0, 2), [
-                'changed: tool 1 1/2 4FL CARBIDE loc:1.25 (table line 2, library line 2)Overall Length: 3.5 \u2192 3.6',
+                'changed: tool 1 1/2 4FL CARBIDE loc:1.25 (table line 2, library line 2)Overall Length: 3.5 in \u2192 3.6 in',
                 'changed: tool 2 1/4 BALL 3FL (table line 3, library line 5)Description: 1/4 BALL 2FL \u2192 1/4 BALL 3FLNumber of Flutes: 2 \u2192 3',
             ]);
             assert.equal(shown.tools.length, 9);
@@ -616,7 +616,7 @@ for (const engine_name of engines) {
             assert.deepEqual(shown.warnings, native.warnings);
             assert.ok(shown.tools.length > 0);
             assert.ok(shown.tools.every((tool) => /^(new|changed|unchanged|conflict|not written): tool /.test(tool)), shown.tools[0]);
-            await screenshot('17-page-new-table-preview.png');
+            await screenshot('21-page-new-table-preview.png');
 
             await engine.click('#save-library');
             const saved = `Wrote the new tool table control_table-new.csv from cam_export.csv and control_table.csv: ${native.heading[0]}.`;

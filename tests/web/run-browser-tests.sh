@@ -10,7 +10,7 @@
 # PAGE defaults to build/web/toolbridge.html, NATIVE_PROGRAM (whose messages the page
 # must repeat) to build/release/toolbridge. TOOLBRIDGE_ENGINES picks a subset, e.g.
 # TOOLBRIDGE_ENGINES=firefox; TOOLBRIDGE_SCREENSHOTS=DIR also saves the page's
-# screenshots there (take-page-screenshots.sh does that for the README).
+# screenshots there (take-page-screenshots.sh does that for the user guide).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Takes the README's screenshots of the page (ready, success, error) in Chromium at
+# Takes the user guide's screenshots of the page (ready, success, error) in Chromium at
 # a fixed window size, into docs/screenshots/. Ordinary test runs leave them alone.
 #
 #   take-page-screenshots.sh [PAGE [NATIVE_PROGRAM]]

@@ -37,7 +37,7 @@ TEST(WebUpdate, GivesTheNativeUpdatesLibraryPreviewOrMessage) {
     EXPECT_NE(with_page.report.find("{\"outcome\":\"changed\",\"number\":\"1\",\"description\":"
                                     "\"1/2 4FL CARBIDE loc:1.25\",\"tableLine\":2,\"libraryLine\":"
                                     "2,\"changes\":[{\"column\":\"Overall Length\",\"old\":\"3.5\","
-                                    "\"new\":\"3.6\"}]}"),
+                                    "\"new\":\"3.6\",\"unit\":\"in\"}]}"),
               std::string::npos);
 
     const web_conversion text = update_for_web(table, "table.csv", library, "library.csv",

@@ -8,6 +8,8 @@
 
 open_title="Select Input PathPilot CSV"
 save_title="Save Output Fusion CSV"
+latest_title="Select Latest PathPilot CSV"
+new_table_title="Save New PathPilot CSV"
 
 # The line ends, quoting and UTF-8 of the command line's mixed table, without its
 # rows that warn: Success is then the plain message box it always was. The box
@@ -25,7 +27,8 @@ write_table_without_warnings() {
     } >"$1"
 }
 folder=$(case_folder dialogs)
-mkdir -p "$folder/José/Werkzeug ø" "$folder/out" "$folder/report" "$folder/metric" "$folder/update"
+mkdir -p "$folder/José/Werkzeug ø" "$folder/out" "$folder/report" "$folder/metric" "$folder/update" \
+    "$folder/control"
 write_table_without_warnings "$folder/José/Werkzeug ø/tabelle.csv"
 : >"$folder/leer.csv"
 cp tests/fixtures/report/table.csv "$folder/report/table.csv"
@@ -52,6 +55,27 @@ update_preview=$(
     printf x
 )
 update_preview=${update_preview%x}
+# The way back: the older library above (tools 1 and 3) written into the machine's
+# table, whose tool 1 is the library's and which has no row for tool 3, added as new.
+# The new table, the preview and the warnings, as the command line gives them.
+{
+    printf 'Mill Tool Table,2026-12-17 10:00:00.123456 - v1,This must be the first row - do not edit\r\n'
+    printf 'Tool number,Description,Z offset,Diameter,Z offset wear,Diameter wear,Max RPM\r\n'
+    printf '1,1/2 4FL CARBIDE loc:1.25,3.5000000,0.5000000,0.0000000,0.0000000,0.0\r\n'
+    printf '2,,0.0000000,0.0000000,0.0000000,0.0000000,0.0\r\n'
+} >"$folder/control/tools.csv"
+machine_table_reference=$work/machine_table_reference.csv
+cp "$folder/control/tools.csv" "$machine_table_reference"
+new_table_reference=$work/new_table_reference.csv
+"$linux_exe" --update-table "$folder/update/older-library.csv" "$folder/control/tools.csv" \
+    "$new_table_reference" 2>/dev/null
+table_update_preview=$(
+    "$linux_exe" --check "$folder/update/older-library.csv" "$folder/control/tools.csv"
+    printf x
+)
+table_update_preview=${table_update_preview%x}
+table_update_heading=$(head -n 2 <<<"$table_update_preview")
+table_update_warnings=$(grep '^warning: ' <<<"$table_update_preview")
 same_as_dialog_reference() { cmp -s "$dialog_reference" "$1"; }
 tool_count=$(($(wc -l <"$dialog_reference") - 1))
 # The dialogs open in the folder used last, so every name typed is absolute.
@@ -61,6 +85,8 @@ report_table=$(winepath -w "$folder/report/table.csv")
 out=$(winepath -w "$folder/out")
 metric_table=$(winepath -w "$folder/metric/table.csv")
 update_table=$(winepath -w "$folder/update/table.csv")
+older_library=$(winepath -w "$folder/update/older-library.csv")
+control=$(winepath -w "$folder/control")
 
 # What the Success box shows for the report's table: the warnings (ten, so all of
 # them) under the first line, and the whole report, to its last line end, behind
@@ -226,6 +252,21 @@ carousel_with_warnings() {
         details Success "Converted 490 tools to $out\\karussell.csv"$'\n\n'"$carousel_warnings" \
         "@$(winepath -w "$folder/report/carousel-report.txt")"
 }
+# A tool library chosen first: the machine's table, then the new table, offered
+# beside it; the table itself is refused and the save dialog comes back.
+library_into_table() {
+    rm -f "$folder/control/tools-new.csv"
+    drive "$work/dialog-way-back.log" "$@" 0 \
+        pick "$open_title" "$older_library" \
+        pick "$latest_title" "$control\\tools.csv" \
+        offered "$new_table_title" tools-new.csv \
+        pick "$new_table_title" "$control\\tools" \
+        box "$new_table_title" "tools.csv is the table the new one is made from, and your backup of the control's table."$'\n'"Choose another name for the new table." \
+        offered "$new_table_title" tools.csv \
+        pick "$new_table_title" "$control\\tools-new" \
+        details Success "Wrote the new tool table to $control\\tools-new.csv"$'\n'"$table_update_heading"$'\n'"Importing it on the control replaces the control's whole tool table."$'\n\n'"Measure the lengths of the new tools on the control before using them: tool 3."$'\n\n'"$table_update_warnings" \
+        "$table_update_preview"
+}
 empty_table_fails() {
     drive "$work/dialog-empty-table.log" "$@" 0 \
         pick "$open_title" "$empty_table" \
@@ -276,6 +317,10 @@ check "a report of 500 tools opens in a window that fits the screen and scrolls 
     carousel_with_warnings
 check "and its library is the one the command line writes" \
     cmp -s "$report_reference" "$folder/out/gewarnt.csv"
+check "a tool library chosen first asks for the machine's table and the new one, refusing the table itself" \
+    library_into_table
+check "the new table is the one --update-table writes, and the machine's table is kept" \
+    eval 'cmp -s "$new_table_reference" "$folder/control/tools-new.csv" && cmp -s "$machine_table_reference" "$folder/control/tools.csv"'
 check "an empty table shows the Error box with \"Error during conversion: \" and a line of help" empty_table_fails
 check "and writes no library" test ! -e "$folder/out/fehler.csv"
 
@@ -303,6 +348,7 @@ check "on screen: cancelling the open dialog" photograph cancel_open cancel
 check "on screen: a table in millimetres" photograph millimetre_table millimetres
 check "on screen: updating a library" photograph update_existing_library update
 check "on screen: an empty table" photograph empty_table_fails empty-table
+check "on screen: a library into the machine's table" photograph library_into_table way-back
 check "on screen: started with a table" photograph started_with_table with-table
 check "on screen: Success with warnings, its details shown" photograph success_with_warnings warnings
 
@@ -313,4 +359,4 @@ check "on screen of 1280x800: the report of 500 tools, at its top and scrolled t
     photograph carousel_with_warnings report-500-tools
 stop_screen
 shot_count=$(find "$screenshots" -name '*.png' -size +2k | wc -l)
-check "a screenshot of each of the 31 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 31
+check "a screenshot of each of the 39 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 39

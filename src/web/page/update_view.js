@@ -38,6 +38,15 @@ const updateView = (function () {
         return places.join(", ");
     }
 
+    // A cell of a change as --check shows it: "(empty)", or the text and its unit (a
+    // length's; a preview of the machine's table gives none).
+    function shownValue(value, unit) {
+        if (value === "") {
+            return "(empty)";
+        }
+        return unit ? value + " " + unit : value;
+    }
+
     function toolItem(tool) {
         const item = element("li", undefined, "update-" + tool.outcome);
         item.append(
@@ -53,7 +62,7 @@ const updateView = (function () {
             const changes = element("ul");
             for (const change of tool.changes) {
                 changes.appendChild(
-                    element("li", change.column + ": " + (change.old || "(empty)") + " \u2192 " + (change.new || "(empty)")),
+                    element("li", change.column + ": " + shownValue(change.old, change.unit) + " \u2192 " + shownValue(change.new, change.unit)),
                 );
             }
             item.appendChild(changes);

@@ -1,7 +1,7 @@
 // conversion_error, the one failure that leaves a conversion, and
 // throw_as_conversion_error, which makes any failure one (running out of memory
-// naming the table). A refused table's error also carries a line of help for the
-// dialog boxes (help()).
+// naming the table). A refused table's error also carries a line of help (help()),
+// which the dialog boxes, the page and the command line show under its message.
 #pragma once
 
 #include <exception>

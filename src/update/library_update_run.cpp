@@ -8,6 +8,7 @@
 #include "platform/file_access.hpp"
 #include "update/exported_library.hpp"
 #include "update/library_update.hpp"
+#include "update/misplaced_files.hpp"
 
 namespace toolbridge {
 
@@ -47,6 +48,22 @@ update_preview preview_update(const std::filesystem::path& table,
         return read_and_update(table, library, table_unit).preview;
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), path_for_message(library));
+    }
+}
+
+std::string help_for_refused_table_file(const conversion_error& failure,
+                                        const std::filesystem::path& table) {
+    if (!failure.help().empty()) {
+        return failure.help();
+    }
+    try {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(table, error)) {
+            return {};
+        }
+        return help_for_refused_table(failure, read_whole_file(table));
+    } catch (...) {
+        return {};
     }
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
+#include "conversion/conversion_error.hpp"
 #include "update/length_conversion.hpp"
 #include "update/update_preview.hpp"
 
@@ -25,6 +27,12 @@ update_preview update_library(const std::filesystem::path& table,
 update_preview preview_update(const std::filesystem::path& table,
                               const std::filesystem::path& library,
                               length_unit table_unit = length_unit::inches);
+
+// The line of help under the message of a table refused at `table`, as
+// help_for_refused_table in misplaced_files.hpp gives it; the file is read again only
+// where the conversion's own rule has none. Never throws.
+std::string help_for_refused_table_file(const conversion_error& failure,
+                                        const std::filesystem::path& table);
 
 // Whether `file` exists and reads as a tool library (its header has the tool_number
 // and tool_diameter columns): the file an update can start from. Never throws.

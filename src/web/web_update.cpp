@@ -86,6 +86,7 @@ web_conversion update_for_web(std::string_view table, std::string_view table_nam
     } catch (const conversion_error& failure) {
         result = web_conversion{};
         result.bytes = failure.what();
+        result.help = failure.help();
     }
     return result;
 }

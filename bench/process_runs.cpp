@@ -27,7 +27,8 @@ std::string describe(const std::vector<std::string>& command) {
 }  // namespace
 
 process_cost run_process(const std::vector<std::string>& command,
-                         const std::filesystem::path& standard_output) {
+                         const std::filesystem::path& standard_output,
+                         const std::filesystem::path& standard_error) {
     std::vector<char*> argv;
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -49,6 +50,13 @@ process_cost run_process(const std::vector<std::string>& command,
                 _exit(126);
             }
             close(out);
+        }
+        if (!standard_error.empty()) {
+            const int err = open(standard_error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || dup2(err, 2) < 0) {
+                _exit(126);
+            }
+            close(err);
         }
         execvp(argv[0], argv.data());
         _exit(127);

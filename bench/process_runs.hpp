@@ -16,10 +16,11 @@ struct process_cost {
 };
 
 // Starts `command` (searched in PATH when it has no slash), optionally with its
-// standard output sent to a new file, waits for it and measures it. Throws when
-// the program cannot start or does not exit with status 0.
+// standard output (and standard error) sent to a new file, waits for it and
+// measures it. Throws when the program cannot start or does not exit with status 0.
 process_cost run_process(const std::vector<std::string>& command,
-                         const std::filesystem::path& standard_output = {});
+                         const std::filesystem::path& standard_output = {},
+                         const std::filesystem::path& standard_error = {});
 
 // Runs `work` in a forked copy of this process and returns what it wrote into
 // `result` (plain bytes of `size`). The memory the work needs then never adds to

@@ -1,5 +1,7 @@
 // What an update of a library costs: the 1,000-tool table against a 1,000-tool
-// library with three presets a tool, beside --nogui on the same table. Timed in this
+// library with three presets a tool, beside --nogui on the same table; and what the
+// way back costs, that library written into the control's table of 1,000 tool
+// numbers (--update-table), beside --update on the same two files. Timed in this
 // process (the update and the conversion in memory) and as whole program runs
 // (toolbridge --update, toolbridge --nogui), in pairs so that both see the same load
 // on a busy machine; and the memory the update allocates, for libraries of 1,000 and
@@ -26,6 +28,8 @@
 #include "process_runs.hpp"
 #include "table_generator.hpp"
 #include "update/library_update.hpp"
+#include "update/table_update.hpp"
+#include "update/table_update_preview.hpp"
 
 namespace fs = std::filesystem;
 using toolbridge::bench::median_cost;
@@ -161,6 +165,94 @@ double milliseconds_of(const Work& work) {
         .count();
 }
 
+// The control's table of tool numbers 1 to 1000 as it exports it, seven decimals and
+// all, from the generator's tools; when `later`, every twentieth pocket emptied and
+// every fiftieth tool under another description.
+std::string control_table(const fs::path& folder, bool later) {
+    const fs::path generated = folder / "control-generated.csv";
+    toolbridge::bench::write_tool_table(generated, 3000, 20261217);
+    const std::vector<toolbridge::tool_record> records =
+        toolbridge::read_tool_records(read_file(generated));
+    std::string text =
+        "Mill Tool Table,2026-12-17 10:00:00.123456 - v1,This must be the first row - do not "
+        "edit\r\nTool number,Description,Z offset,Diameter,Z offset wear,Diameter wear,Max "
+        "RPM\r\n";
+    for (std::size_t number = 1; number <= 1000; ++number) {
+        const toolbridge::tool_record& tool = records[(number - 1) % records.size()];
+        const bool empty = later && number % 20 == 0;
+        const std::string description = later && number % 50 == 25 ? tool.desc + " OLD" : tool.desc;
+        std::vector<std::string> cells = {std::to_string(number), empty ? "" : description};
+        for (const double value : {empty ? 0 : tool.zoff, empty ? 0 : tool.diam, 0.0, 0.0}) {
+            cells.emplace_back();
+            toolbridge::append_fixed(cells.back(), value, 7);
+        }
+        cells.emplace_back();
+        toolbridge::append_fixed(cells.back(), empty ? 0 : tool.rpm, 1);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0) {
+                text += ',';
+            }
+            if (cells[i].find_first_of(",\"") == std::string::npos) {
+                text += cells[i];
+            } else {
+                toolbridge::append_quoted_field(text, cells[i]);
+            }
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// The way back: a 1,000-tool library with three presets a tool, made from the
+// control's table, written into its latest export (pockets emptied, descriptions
+// changed since), beside --update of the same library from the same table.
+void bench_table_update(const std::string& program, const fs::path& folder) {
+    const std::string library = library_with_presets(control_table(folder, false));
+    const std::string table = control_table(folder, true);
+    std::vector<double> times;
+    toolbridge::table_update_preview preview;
+    for (int run = 0; run < runs; ++run) {
+        times.push_back(milliseconds_of([&] {
+            preview =
+                toolbridge::update_table_text(library, table, "library.csv", "table.csv").preview;
+        }));
+    }
+    std::printf(
+        "\nThe way back: a 1,000-tool library with 3 presets a tool (%zu bytes) into "
+        "the control's table of 1,000 tool numbers: %s\n",
+        library.size(), toolbridge::table_update_summary(preview).c_str());
+    std::printf("  --update-table in memory: %7.2f ms, median of %d runs (aim: under 50 ms)\n",
+                median(times), runs);
+
+    const fs::path table_file = folder / "control-table.csv";
+    const fs::path library_file = folder / "control-library.csv";
+    const fs::path output = folder / "new-table.csv";
+    const fs::path updated = folder / "updated-library.csv";
+    write_file(table_file, table);
+    write_file(library_file, library);
+    std::vector<process_cost> table_runs;
+    std::vector<process_cost> update_runs;
+    for (int run = 0; run < runs; ++run) {
+        fs::remove(output);
+        // What it says on standard error is kept out of the benchmark's own output.
+        table_runs.push_back(run_process({program, "--update-table", library_file.string(),
+                                          table_file.string(), output.string()},
+                                         {}, folder / "messages.txt"));
+        fs::remove(updated);
+        update_runs.push_back(run_process(
+            {program, "--update", table_file.string(), library_file.string(), updated.string()}));
+    }
+    const process_cost way_back = median_cost(table_runs);
+    const process_cost update = median_cost(update_runs);
+    std::printf("The program on the same two files, median of %d runs:\n", runs);
+    std::printf("  toolbridge --update-table: %7.2f ms wall, %7.2f ms CPU, peak %.1f MB\n",
+                way_back.seconds * 1e3, way_back.cpu_seconds * 1e3,
+                static_cast<double>(way_back.peak_bytes) / 1e6);
+    std::printf("  toolbridge --update:       %7.2f ms wall, %7.2f ms CPU, peak %.1f MB\n",
+                update.seconds * 1e3, update.cpu_seconds * 1e3,
+                static_cast<double>(update.peak_bytes) / 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +326,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(peak) / static_cast<double>(sized_library.size()),
                 static_cast<double>(out_size) / 1e6);
         }
+        bench_table_update(program, folder);
         fs::remove_all(folder);
         return 0;
     } catch (const std::exception& failure) {

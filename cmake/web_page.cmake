@@ -8,7 +8,7 @@ target_compile_definitions(toolbridge_conversion PRIVATE FMT_HEADER_ONLY)
 
 # The front end: the conversion call, and the plain C calls the script makes.
 add_library(toolbridge_web STATIC src/web/web_conversion.cpp src/web/report_json.cpp
-    src/web/web_update.cpp src/web/web_table_update.cpp)
+    src/web/web_update.cpp src/web/web_table_update.cpp src/web/preview_json.cpp)
 target_link_libraries(toolbridge_web PUBLIC toolbridge_update toolbridge_conversion)
 
 set(web_module_options

@@ -499,8 +499,10 @@ void check_library_in_pieces(std::string_view bytes, const std::vector<tool_reco
     // The conversion in memory, the web page's, judges the table as UTF-8 first.
     try {
         const converted_library in_memory = convert_in_memory(bytes, "table.csv");
-        require(!bytes.empty() && !reference_invalid_utf8(bytes),
-                "the conversion in memory refuses an empty table and bytes that are not UTF-8");
+        require(!bytes.empty() && !reference_invalid_utf8(bytes) &&
+                    !reference_separated_by_semicolons(bytes),
+                "the conversion in memory refuses an empty table, bytes that are not UTF-8 and "
+                "a table separated by semicolons");
         // A table whose title says metric is converted in millimetres, unasked.
         std::string in_its_unit;
         if (decide_table_unit(length_unit::inches, bytes).from_title) {
@@ -512,11 +514,18 @@ void check_library_in_pieces(std::string_view bytes, const std::vector<tool_reco
                 "the library converted in memory is the same, in the table's unit");
     } catch (const conversion_error& refused) {
         const std::string_view message = refused.what();
-        require(bytes.empty()
-                    ? message == "Error during conversion: "
-                    : reference_invalid_utf8(bytes).has_value() &&
-                          message.starts_with("Error during conversion: table.csv: line "),
-                "the conversion in memory refuses only an empty table or bytes that are not UTF-8",
+        const bool refused_as_bytes =
+            reference_invalid_utf8(bytes).has_value() &&
+            message.starts_with("Error during conversion: table.csv: line ");
+        const bool refused_as_semicolons =
+            !reference_invalid_utf8(bytes) && reference_separated_by_semicolons(bytes) &&
+            message.starts_with(
+                "Error during conversion: table.csv: the table's fields are "
+                "separated by semicolons");
+        require(bytes.empty() ? message == "Error during conversion: "
+                              : refused_as_bytes || refused_as_semicolons,
+                "the conversion in memory refuses only an empty table, bytes that are not UTF-8 "
+                "or a table separated by semicolons",
                 std::string(message));
     }
 }

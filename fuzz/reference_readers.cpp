@@ -252,4 +252,32 @@ std::string_view reference_material(std::string_view description) {
     return contains_ignoring_case(description, "carbide") ? "carbide" : "hss";
 }
 
+bool reference_separated_by_semicolons(std::string_view text) {
+    bool semicolon = false;
+    bool in_quotes = false;
+    char before = '\n';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_quotes) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                ++i;
+            } else if (c == '"') {
+                in_quotes = false;
+                before = c;
+            }
+            continue;
+        }
+        if (c == '"' && (before == '\n' || before == '\r' || before == ';' || before == ',')) {
+            in_quotes = true;
+            continue;
+        }
+        if (c == ',') {
+            return false;
+        }
+        semicolon = semicolon || c == ';';
+        before = c;
+    }
+    return semicolon;
+}
+
 }  // namespace toolbridge::fuzzing

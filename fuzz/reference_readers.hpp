@@ -24,6 +24,10 @@ std::vector<reference_record> reference_csv_records(std::string_view text);
 // decoded code point by code point against the table of well-formed sequences.
 std::optional<std::size_t> reference_invalid_utf8(std::string_view text);
 
+// Whether a table holds a semicolon and no comma outside quotes, a quote opening a
+// field at a line's start or after a comma or semicolon.
+bool reference_separated_by_semicolons(std::string_view text);
+
 // Whether `text` (already trimmed of white space) follows the number grammar:
 // an optional sign, then inf / infinity / nan in any case, or digits with single
 // underscores between them, an optional point and fraction, an optional exponent.

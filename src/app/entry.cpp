@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "conversion/conversion.hpp"
+#include "conversion/conversion_error.hpp"
 #include "conversion/length_unit.hpp"
 #include "conversion/report_text.hpp"
 #include "dialogs/dialog_mode.hpp"
@@ -97,8 +98,9 @@ int print_and_succeed(std::string_view text) {
     return 0;
 }
 
-// A command's paths and the table's unit: `--mm` right after the mode's word says
-// the table is in millimetres; without it the table is in inches, as always.
+// A command's paths and the table's unit: `--mm` anywhere after the mode's word says
+// the table is in millimetres; without it the table is in inches, as always. One
+// reading for every command, so `--mm` means the same wherever it is typed.
 struct command {
     length_unit unit = length_unit::inches;
     std::vector<std::filesystem::path> paths;
@@ -106,13 +108,29 @@ struct command {
 
 command read_command(const std::vector<std::filesystem::path>& arguments) {
     command read;
-    auto first_path = arguments.begin() + 1;
-    if (first_path != arguments.end() && is_option(*first_path, "--mm")) {
-        read.unit = length_unit::millimeters;
-        ++first_path;
+    for (auto word = arguments.begin() + 1; word != arguments.end(); ++word) {
+        if (is_option(*word, "--mm")) {
+            read.unit = length_unit::millimeters;
+        } else {
+            read.paths.push_back(*word);
+        }
     }
-    read.paths.assign(first_path, arguments.end());
     return read;
+}
+
+// Command-line mode's one handler of failures: the message, and under it the line of
+// help that dialog mode and the page show with it. With `table`, a table refused
+// there may be a tool library given in its place, which the help then says.
+int print_failure(const std::exception& failure, const std::filesystem::path* table = nullptr) {
+    print_error_line(failure.what());
+    if (const auto* refused = dynamic_cast<const conversion_error*>(&failure)) {
+        const std::string help =
+            table != nullptr ? help_for_refused_table_file(*refused, *table) : refused->help();
+        if (!help.empty()) {
+            print_error_line(help);
+        }
+    }
+    return 1;
 }
 
 // The control's title says whether a table is in millimetres, and a table written
@@ -130,8 +148,9 @@ int run_check(const std::vector<std::filesystem::path>& arguments) {
         print_error_line("usage: toolbridge --check [--mm] TABLE.csv [LIBRARY.csv]");
         return 1;
     }
+    const bool with_library = check.paths.size() >= 2;
     // A library first: what --update-table would write into the table.
-    if (check.paths.size() >= 2 && kind_of_file(check.paths[0]) == file_kind::tool_library) {
+    if (with_library && kind_of_file(check.paths[0]) == file_kind::tool_library) {
         if (check.unit == length_unit::millimeters) {
             print_error_line(no_unit_for_table_update);
             return 1;
@@ -142,21 +161,19 @@ int run_check(const std::vector<std::filesystem::path>& arguments) {
                 table_update_as_text(preview_table_update(check.paths[0], check.paths[1]), utf8),
                 utf8);
         } catch (const std::exception& failure) {
-            print_error_line(failure.what());
-            return 1;
+            return print_failure(failure);
         }
     }
     try {
         const bool utf8 = default_encoding_is_utf8();
-        if (check.paths.size() >= 2) {
+        if (with_library) {
             return print_report(
                 preview_as_text(preview_update(check.paths[0], check.paths[1], check.unit), utf8),
                 utf8);
         }
         return print_report(report_as_text(check_table(check.paths[0], check.unit), utf8), utf8);
     } catch (const std::exception& failure) {
-        print_error_line(failure.what());
-        return 1;
+        return print_failure(failure, with_library ? nullptr : &check.paths[0]);
     }
 }
 
@@ -173,8 +190,7 @@ int run_command_line(const std::vector<std::filesystem::path>& arguments) {
         main(conversion.paths[0], conversion.paths[1], conversion.unit);
         return 0;
     } catch (const std::exception& failure) {
-        print_error_line(failure.what());
-        return 1;
+        return print_failure(failure, &conversion.paths[0]);
     }
 }
 
@@ -193,8 +209,7 @@ int run_update(const std::vector<std::filesystem::path>& arguments) {
                        update.paths.size() >= 3 ? update.paths[2] : library, update.unit);
         return 0;
     } catch (const std::exception& failure) {
-        print_error_line(failure.what());
-        return 1;
+        return print_failure(failure);
     }
 }
 
@@ -203,13 +218,12 @@ int run_update(const std::vector<std::filesystem::path>& arguments) {
 // summary with the table's export time and every warning (conflicts, tools to
 // measure), goes to standard error, where it cannot pass unseen.
 int run_table_update(const std::vector<std::filesystem::path>& arguments) {
-    const std::vector<std::filesystem::path> paths(arguments.begin() + 1, arguments.end());
-    for (const std::filesystem::path& path : paths) {
-        if (is_option(path, "--mm")) {
-            print_error_line(no_unit_for_table_update);
-            return 1;
-        }
+    const command table_update = read_command(arguments);
+    if (table_update.unit == length_unit::millimeters) {
+        print_error_line(no_unit_for_table_update);
+        return 1;
     }
+    const std::vector<std::filesystem::path>& paths = table_update.paths;
     if (paths.size() < 3) {
         print_error_line("usage: toolbridge --update-table LIBRARY.csv TABLE.csv OUTPUT.csv");
         return 1;
@@ -241,8 +255,7 @@ int run_table_update(const std::vector<std::filesystem::path>& arguments) {
         }
         return 0;
     } catch (const std::exception& failure) {
-        print_error_line(failure.what());
-        return 1;
+        return print_failure(failure);
     }
 }
 

@@ -1,7 +1,7 @@
 // conversion_error, the one failure that leaves a conversion, and
 // throw_as_conversion_error, which makes any failure one (running out of memory
-// naming the table). A refused table's error also carries a line of help for the
-// dialog boxes (help()).
+// naming the table). A refused table's error also carries a line of help (help()),
+// which the dialog boxes, the page and the command line show under its message.
 #pragma once
 
 #include <exception>
@@ -13,8 +13,8 @@ namespace toolbridge {
 
 // The one failure that leaves a conversion. Its message is always
 // "Error during conversion: " followed by what went wrong, which may be empty.
-// It may carry a line of help for the dialog boxes (refused_table_help), which the
-// command line never prints: its messages stay as they are.
+// It may carry a line of help (refused_table_help), which every front end shows
+// under the message: the message itself stays as it is.
 class conversion_error : public std::runtime_error {
   public:
     explicit conversion_error(const std::string& detail, std::string help = {});

@@ -268,6 +268,37 @@ csv_shape scan_csv_shape(std::string_view text, std::size_t allowed_fields, bool
     return shape;
 }
 
+csv_separators find_csv_separators(std::string_view text) {
+    csv_separators found;
+    bool field_start = true;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (field_start && c == '"') {
+            // A quoted field: "" is a quote inside it, a lone quote closes it.
+            for (++at; at < text.size(); ++at) {
+                if (text[at] == '"') {
+                    if (at + 1 < text.size() && text[at + 1] == '"') {
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            field_start = false;
+            continue;
+        }
+        if (c == ',') {
+            found.comma = true;
+            return found;
+        }
+        found.semicolon = found.semicolon || c == ';';
+        // A quote after a semicolon opens a field as the spreadsheet that wrote it
+        // meant: "1;\"1/2, 4FL\";..." holds no comma outside quotes.
+        field_start = c == '\n' || c == '\r' || c == ';';
+    }
+    return found;
+}
+
 void append_quoted_field(std::string& out, std::string_view field) {
     out.push_back('"');
     for (;;) {

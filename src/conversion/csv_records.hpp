@@ -72,6 +72,18 @@ struct csv_shape {
 csv_shape scan_csv_shape(std::string_view text, std::size_t allowed_fields, bool check_utf8,
                          std::size_t piece_size = 0);
 
+// Which separators stand outside quotes in a text, read in the tool table's dialect.
+struct csv_separators {
+    bool comma = false;
+    bool semicolon = false;
+};
+
+// Looks for commas and semicolons outside quoted fields (a quote opens one at the
+// start of a line, or after either separator), and stops at the first comma: a table separated by
+// commas is told at once, usually in its first line, so the look costs nothing for the tables that
+// convert.
+csv_separators find_csv_separators(std::string_view text);
+
 // Appends `field` as a quoted CSV field: "..." with every quote doubled.
 void append_quoted_field(std::string& out, std::string_view field);
 

@@ -269,6 +269,14 @@ std::optional<double> parse_number(std::string_view text) {
     return number->value;
 }
 
+std::optional<double> parse_positive_number(std::string_view text) {
+    const std::optional<double> value = parse_number(text);
+    if (!value || !std::isfinite(*value) || !(*value > 0)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 char* write_double(char* out, double value) {
     if (std::isnan(value)) {
         std::memcpy(out, "nan", 3);

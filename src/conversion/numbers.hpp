@@ -25,6 +25,10 @@ namespace toolbridge {
 // Values too large for a double read as infinity, too small as zero.
 std::optional<double> parse_number(std::string_view text);
 
+// The number rule as parse_number, for a value that must be finite and above zero (a
+// diameter, a length, a speed limit); nothing for any other.
+std::optional<double> parse_positive_number(std::string_view text);
+
 // A plain decimal (digits, an optional point and fraction, an optional exponent; no
 // sign, no underscores) correctly rounded to a double: infinity when it is too large
 // for one, zero when too small.

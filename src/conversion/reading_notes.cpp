@@ -1,6 +1,7 @@
 #include "conversion/reading_notes.hpp"
 
 #include <cstddef>
+#include <utility>
 
 #include "conversion/description_rules.hpp"
 
@@ -95,7 +96,134 @@ std::string what_the_library_makes(std::string_view tool_type, bool cuts_nothing
     return made;
 }
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::size_t end_of(std::string_view text, std::size_t from, bool (*belongs)(char)) {
+    while (from < text.size() && belongs(text[from])) {
+        ++from;
+    }
+    return from;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool starts_with_word(std::string_view text, std::size_t at, std::string_view word) {
+    if (text.size() - at < word.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        if (lower_ascii(text[at + k]) != word[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string quoted_text(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// "LOC:.5", "Loc: 2", "loc:.5": a tag the rules would read in small letters, right
+// before a length that starts with a digit.
+std::optional<std::string> loc_near_miss(std::string_view description) {
+    constexpr std::string_view tag = "loc:";
+    for (std::size_t at = 0; at < description.size(); ++at) {
+        if (!starts_with_word(description, at, tag) || (at > 0 && is_letter(description[at - 1]))) {
+            continue;
+        }
+        const std::size_t after_tag = at + tag.size();
+        const std::size_t start = end_of(description, after_tag, is_blank);
+        const std::size_t whole_end = end_of(description, start, is_digit);
+        std::size_t end = whole_end;
+        if (end < description.size() && description[end] == '.') {
+            end = end_of(description, end + 1, is_digit);
+        }
+        if (end == whole_end && whole_end == start) {
+            continue;  // no length after the tag
+        }
+        if (whole_end == start && end == start + 1) {
+            continue;  // a point alone
+        }
+        if (description.substr(at, tag.size()) == tag && start == after_tag && whole_end > start) {
+            continue;  // written as the rules read it: a loc:0 the user meant
+        }
+        const std::string_view length = description.substr(start, end - start);
+        return quoted_text(description.substr(at, end - at)) +
+               " is not read: the flute length is three diameters; write loc:" +
+               (length.front() == '.' ? "0" : "") + std::string(length);
+    }
+    return std::nullopt;
+}
+
+// "2 FL", "2 Flute", "3-flute": a count the rules would read written right before
+// FL or F, and then no count anywhere.
+std::optional<std::string> flutes_near_miss(std::string_view description) {
+    for (std::size_t at = 0; at < description.size();) {
+        if (!is_digit(description[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t end = end_of(description, at, is_digit);
+        // A whole count, not the digits of a fraction or a decimal ("1/2 FL").
+        const bool whole = at == 0 || (description[at - 1] != '.' && description[at - 1] != '/');
+        std::size_t word = end;
+        while (word < description.size() &&
+               (is_blank(description[word]) || description[word] == '-')) {
+            ++word;
+        }
+        if (whole && word > end && starts_with_word(description, word, "fl")) {
+            const std::size_t word_end = end_of(description, word, is_letter);
+            const std::string_view written = description.substr(word, word_end - word);
+            if (written.size() == 2 || starts_with_word(written, 0, "flute")) {
+                return quoted_text(description.substr(at, word_end - at)) +
+                       " is not read: the flute count is 4; write " +
+                       std::string(description.substr(at, end - at)) + "FL";
+            }
+        }
+        at = end;
+    }
+    return std::nullopt;
+}
+
+// "Centerdrill", "center-drill": read by "drill" alone.
+std::optional<std::string> center_drill_near_miss(std::string_view description) {
+    for (const std::string_view joined :
+         {std::string_view("centerdrill"), std::string_view("center-drill")}) {
+        for (std::size_t at = 0; at < description.size(); ++at) {
+            if (starts_with_word(description, at, joined)) {
+                return quoted_text(description.substr(at, joined.size())) +
+                       " is read as a drill, not a spot drill; write center drill";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::vector<std::string> find_near_misses(std::string_view description,
+                                          std::string_view tool_type) {
+    std::vector<std::string> misses;
+    const auto add = [&misses](std::optional<std::string> miss) {
+        if (miss) {
+            misses.push_back(std::move(*miss));
+        }
+    };
+    if (parse_loc(description) == 0.0) {
+        add(loc_near_miss(description));
+    }
+    if (!find_flutes(description)) {
+        add(flutes_near_miss(description));
+    }
+    if (tool_type == "drill") {
+        add(center_drill_near_miss(description));
+    }
+    return misses;
+}
 
 guessed_values find_guessed_values(const tool_row& tool, const tool_reading& reading) {
     const std::string_view description = tool.desc;

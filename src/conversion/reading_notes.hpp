@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_record.hpp"
@@ -30,5 +31,14 @@ guessed_values find_guessed_values(const tool_row& tool, const tool_reading& rea
 // when the reading is right or merely unsure.
 std::optional<std::string> find_misreading(std::string_view description,
                                            std::string_view tool_type);
+
+// Words in a description written nearly as the rules read them, where the rules
+// then read nothing from them, in words for a warning each: what was not read and
+// how to write it ("\"LOC:.5\" is not read: the flute length is three diameters;
+// write loc:0.5"). A tag in capitals or with a length that starts with a point, a
+// flute count set apart from FL or with "flute" spelled out, a joined "centerdrill".
+// Nothing where the rules read the value anyway (loc:.5 beside a loc:3 that reads),
+// so a description written as the rules want gives none.
+std::vector<std::string> find_near_misses(std::string_view description, std::string_view tool_type);
 
 }  // namespace toolbridge

@@ -15,7 +15,7 @@ enum class refusal {
     other,             // anything else: a row too wide, a file that cannot be read
 };
 
-// The line of help that stands under the conversion's message in a dialog box,
+// The line of help that stands under the conversion's message on every front end,
 // where the message alone does not tell a machinist what to do: an empty file, a
 // picture, archive or PDF chosen by mistake (told by its first bytes), bytes that
 // are not text in the system's encoding (`utf8`: the system reads tables as UTF-8,

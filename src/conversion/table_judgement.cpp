@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "conversion/conversion_error.hpp"
+#include "conversion/csv_records.hpp"
 #include "conversion/refused_table_help.hpp"
 #include "conversion/tool_table.hpp"
 
@@ -41,6 +42,17 @@ std::vector<std::size_t> judge_table(std::string_view table, std::string_view ta
         throw conversion_error(
             std::string(table_name) + ": " + describe_undecodable_byte(table, *undecodable),
             refused_table_help(table, refusal::undecodable_byte, utf8));
+    }
+    // A spreadsheet set up for decimal commas separates its CSV with semicolons: every
+    // record is then one field, so nothing would read as a tool, and a table of tools
+    // would convert into an empty library as if nothing were wrong.
+    const csv_separators separators = find_csv_separators(table);
+    if (separators.semicolon && !separators.comma) {
+        throw conversion_error(std::string(table_name) +
+                                   ": the table's fields are separated by semicolons, not "
+                                   "commas: open it in a spreadsheet and save it as CSV, comma "
+                                   "delimited",
+                               refused_table_help(table, refusal::other, utf8));
     }
     if (flaws.wide_row) {
         throw conversion_error(std::string(table_name) + ": " + *flaws.wide_row,

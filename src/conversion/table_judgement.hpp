@@ -21,8 +21,10 @@ std::string describe_undecodable_byte(std::string_view text, std::size_t offset)
 
 // Judges a whole table before any byte of its library exists, and throws
 // conversion_error for the first reason it cannot be converted: an empty table
-// ("Error during conversion: " alone), a byte that is not valid text, then a row of
-// more than seven fields, each naming the table as `table_name` and the place.
+// ("Error during conversion: " alone), a byte that is not valid text, a table whose
+// fields are separated by semicolons (no comma outside quotes in any record, and a
+// semicolon in one), then a row of more than seven fields, each naming the table as
+// `table_name` and the place.
 // The text is judged as strict UTF-8, or, given `outside_code_page`, by that check.
 // Returns where the rows of a table of several pieces of about `piece_size` bytes
 // begin (none when `piece_size` is 0).

@@ -1,5 +1,6 @@
 #include "conversion/table_report.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -29,10 +30,19 @@ std::string_view field(const std::vector<std::string_view>& fields, std::size_t 
     return at < fields.size() ? trim_white_space(fields[at]) : std::string_view();
 }
 
+// A row a spreadsheet wrote with semicolons between its fields: "5;1/2 EM;3.5;..."
+// reads as one field, and so looks like a pocket with a number and nothing else.
+bool holds_semicolons(const std::vector<std::string_view>& fields) {
+    return fields.size() < tool_row_fields &&
+           std::any_of(fields.begin(), fields.end(), [](std::string_view text) {
+               return text.find(';') != std::string_view::npos;
+           });
+}
+
 // A pocket of the machine's carousel with no tool in it: no description, and a
 // diameter that is empty or zero. Real exports are full of them.
 bool is_empty_pocket(const std::vector<std::string_view>& fields) {
-    if (!field(fields, desc_at).empty()) {
+    if (!field(fields, desc_at).empty() || holds_semicolons(fields)) {
         return false;
     }
     const std::string_view diameter = field(fields, diam_at);
@@ -82,6 +92,9 @@ std::string why_left_out(const left_out_row& row) {
         case left_out_reason::too_few_fields:
             if (fields.empty()) {
                 return "blank line";
+            }
+            if (holds_semicolons(fields)) {
+                return "its fields are separated by semicolons, not commas";
             }
             return "only " + std::to_string(fields.size()) + " of a tool row's " +
                    std::to_string(tool_row_fields) + " fields";
@@ -141,6 +154,9 @@ void warn_about_tool(const report_lists& report, const report_row& row, const to
     if (const std::optional<std::string> misreading =
             find_misreading(row.description, reading.tool_type)) {
         report.warn(row.line, name + ": " + *misreading);
+    }
+    for (const std::string& near_miss : find_near_misses(row.description, reading.tool_type)) {
+        report.warn(row.line, name + ": " + near_miss);
     }
     const double speed = tool.rpm.value;
     if (speed > 0 && speed < library_spindle_speed) {
@@ -282,6 +298,11 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
             row.line = left_out.line;
             row.number = field(left_out.fields, num_at);
             row.description = field(left_out.fields, desc_at);
+            if (holds_semicolons(left_out.fields)) {
+                // Named as its first field, the tool's number, as for every row.
+                row.number = trim_white_space(
+                    std::string_view(row.number).substr(0, std::string_view(row.number).find(';')));
+            }
             row.empty_pocket = left_out.fields.empty() || is_empty_pocket(left_out.fields);
             ++report.left_out;
             if (row.empty_pocket) {

@@ -35,11 +35,11 @@ constexpr std::size_t rows_in_details = 10000;
 
 // The conversion's message word for word, then its line of help, if any, after a
 // blank line.
-std::string with_help(const conversion_error& failure) {
+std::string with_help(const conversion_error& failure, const std::string& help) {
     std::string text = failure.what();
-    if (!failure.help().empty()) {
+    if (!help.empty()) {
         text += "\n\n";
-        text += failure.help();
+        text += help;
     }
     return text;
 }
@@ -50,13 +50,19 @@ file_dialog csv_dialog(std::string title, std::string default_extension) {
 
 // Runs `action`, and shows whatever goes wrong in it in the "Error" box: a
 // conversion's or an update's message word for word with its line of help, any
-// other failure's own message. Dialog mode's one handler of failures.
+// other failure's own message. Dialog mode's one handler of failures. With `table`,
+// a table refused there may be a tool library chosen in its place, which the help
+// then says.
 template <typename Action>
-void reporting_failures(const desktop_services& desktop, Action&& action) {
+void reporting_failures(const desktop_services& desktop, const std::filesystem::path* table,
+                        Action&& action) {
     try {
         action();
     } catch (const conversion_error& failure) {
-        desktop.show_error("Error", with_help(failure));
+        desktop.show_error(
+            "Error",
+            with_help(failure, table != nullptr ? help_for_refused_table_file(failure, *table)
+                                                : failure.help()));
     } catch (const std::exception& failure) {
         desktop.show_error("Error", failure.what());
     } catch (...) {
@@ -88,11 +94,13 @@ std::string excerpt_of_warnings(std::size_t listed, std::size_t total, WarningTe
 // failure of that box itself leaves.
 void convert_and_report(const desktop_services& desktop, const std::filesystem::path& input_file,
                         const std::filesystem::path& output_file, length_unit unit) {
-    reporting_failures(desktop, [&] {
+    reporting_failures(desktop, &input_file, [&] {
         table_report report;
         const std::size_t count = main(input_file, output_file, report, rows_in_details, unit);
-        const std::string converted =
-            "Converted " + std::to_string(count) + " tools to " + path_for_message(output_file);
+        // An inch library is what everyone expects; a millimetre one is said.
+        const std::string converted = "Converted " + std::to_string(count) + " tools to " +
+                                      path_for_message(output_file) +
+                                      (unit == length_unit::millimeters ? " (millimetres)" : "");
         if (report.warning_count == 0) {
             desktop.show_information(message_severity::information, "Success", converted, {});
         } else {
@@ -148,7 +156,7 @@ question update_question_for(const std::string& save_dialog_title,
 // the "Error" box, as the conversion's do.
 void update_and_report(const desktop_services& desktop, const std::filesystem::path& library_file,
                        const prepared_update& prepared) {
-    reporting_failures(desktop, [&] {
+    reporting_failures(desktop, nullptr, [&] {
         if (prepared.failure) {
             std::rethrow_exception(prepared.failure);
         }
@@ -355,7 +363,7 @@ void write_library_into_table(const desktop_services& desktop,
     if (output_file.empty()) {
         return;
     }
-    reporting_failures(desktop, [&] {
+    reporting_failures(desktop, nullptr, [&] {
         const table_update_preview preview = update_table(library_file, table_file, output_file);
         const bool utf8 = default_encoding_is_utf8();
         desktop.show_information(

@@ -19,6 +19,7 @@
 #include "update/description_statements.hpp"
 #include "update/exported_library.hpp"
 #include "update/library_csv.hpp"
+#include "update/misplaced_files.hpp"
 #include "update/preset_speed_warning.hpp"
 #include "update/tool_matching.hpp"
 
@@ -474,6 +475,7 @@ void warn_about_preset_speeds(const exported_library& library, const table_tool&
 updated_library update(std::string_view table_text, std::string_view library_text,
                        std::string_view table_name, std::string_view library_name,
                        const update_options& options) {
+    check_update_files(table_text, library_text, table_name, library_name);
     judge_table(table_text, table_name, 0, options.outside_code_page);
     const exported_library library =
         read_exported_library(library_text, library_name, options.outside_code_page);

@@ -9,6 +9,7 @@
 #include "update/exported_library.hpp"
 #include "update/library_origin.hpp"
 #include "update/library_update.hpp"
+#include "update/misplaced_files.hpp"
 
 namespace toolbridge {
 
@@ -74,6 +75,22 @@ void refuse_to_replace_cam_export(const std::filesystem::path& library) {
     }
     if (is_library_from_cam_system(text)) {
         throw conversion_error(refusal_to_replace(path_for_message(library)));
+    }
+}
+
+std::string help_for_refused_table_file(const conversion_error& failure,
+                                        const std::filesystem::path& table) {
+    if (!failure.help().empty()) {
+        return failure.help();
+    }
+    try {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(table, error)) {
+            return {};
+        }
+        return help_for_refused_table(failure, read_whole_file(table));
+    } catch (...) {
+        return {};
     }
 }
 

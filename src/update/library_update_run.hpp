@@ -5,7 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
+#include "conversion/conversion_error.hpp"
 #include "update/length_conversion.hpp"
 #include "update/library_update.hpp"
 #include "update/update_preview.hpp"
@@ -45,6 +47,12 @@ update_preview preview_update(const std::filesystem::path& table,
 // the user's presets and settings. Any other file, or none, passes; so does one that
 // cannot be read, which the conversion then reports as it always has.
 void refuse_to_replace_cam_export(const std::filesystem::path& library);
+
+// The line of help under the message of a table refused at `table`, as
+// help_for_refused_table in misplaced_files.hpp gives it; the file is read again only
+// where the conversion's own rule has none. Never throws.
+std::string help_for_refused_table_file(const conversion_error& failure,
+                                        const std::filesystem::path& table);
 
 // Whether `file` exists and reads as a tool library (its header has the tool_number
 // and tool_diameter columns): the file an update can start from. Never throws.

@@ -54,14 +54,6 @@ std::string short_length(double value, length_unit unit) {
     return text;
 }
 
-std::optional<double> positive_number(std::string_view cell) {
-    const std::optional<double> value = parse_number(cell);
-    if (!value || !std::isfinite(*value) || !(*value > 0)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 void append_word(std::string& description, std::string_view word) {
     if (word.empty()) {
         return;
@@ -84,7 +76,7 @@ std::string made_description(const exported_library& library, const library_tool
     append_word(description,
                 type_word(trim_white_space(tool_cell(library, tool, library_column::type))));
     if (const std::optional<double> flutes =
-            positive_number(tool_cell(library, tool, library_column::flutes));
+            parse_positive_number(tool_cell(library, tool, library_column::flutes));
         flutes && *flutes == std::floor(*flutes) && *flutes < 1000) {
         append_word(description, std::to_string(static_cast<int>(*flutes)) + "FL");
     }
@@ -92,7 +84,7 @@ std::string made_description(const exported_library& library, const library_tool
         append_word(description, "carbide");
     }
     if (const std::optional<double> flute_length =
-            positive_number(tool_cell(library, tool, library_column::flute_length))) {
+            parse_positive_number(tool_cell(library, tool, library_column::flute_length))) {
         const std::string length = short_length(in_table_unit(*flute_length), table_unit);
         if (length != "0") {
             append_word(description, "loc:" + length);
@@ -100,7 +92,7 @@ std::string made_description(const exported_library& library, const library_tool
     }
     // The rules read a corner radius only as ".<digits>R": one under a whole unit.
     if (const std::optional<double> radius =
-            positive_number(tool_cell(library, tool, library_column::corner_radius))) {
+            parse_positive_number(tool_cell(library, tool, library_column::corner_radius))) {
         const std::string length = short_length(in_table_unit(*radius), table_unit);
         if (length.starts_with("0.")) {
             append_word(description, length.substr(1) + "R");

@@ -60,15 +60,6 @@ std::string number_ranges(const std::vector<std::size_t>& numbers) {
     return text;
 }
 
-// A positive, finite number, or nothing.
-std::optional<double> positive_number(std::string_view text) {
-    const std::optional<double> value = parse_number(text);
-    if (!value || !std::isfinite(*value) || !(*value > 0)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // A tool number the table can hold: its digits as matching_number gives them.
 std::optional<std::size_t> tool_number_value(std::string_view digits) {
     if (digits.empty() || digits.size() > 4) {
@@ -103,7 +94,7 @@ std::optional<std::string> why_not_writable(const library_tool& tool) {
         return "its unit " + quoted(tool.unit_cell) +
                " is not one toolbridge knows; set inches or millimeters in the CAM system";
     }
-    if (!positive_number(tool.diameter)) {
+    if (!parse_positive_number(tool.diameter)) {
         return "its diameter " + quoted(tool.diameter) +
                " is not a number above 0; set its diameter in the CAM system";
     }
@@ -364,7 +355,8 @@ void table_update::write_into_row(std::size_t r, std::size_t t) {
     if (!same_diameter) {
         const std::string old_diameter(trim_white_space(row.fields[diameter_column]));
         const std::string new_diameter = table_length_text(diameter_of(tool), unit());
-        changes.push_back({"Diameter", old_diameter, new_diameter});
+        changes.push_back(
+            {"Diameter", old_diameter, new_diameter, std::string(unit_symbol(unit()))});
         cells[diameter_column] = new_diameter;
         warn("table line " + std::to_string(row.line) + ": tool " + row.number +
              ": the diameter changes from " + old_diameter + " to " + new_diameter +
@@ -402,7 +394,7 @@ void table_update::fill_empty_pocket(std::size_t r, std::size_t t) {
     std::vector<field_change> changes = {
         {"Description", row.description, description},
         {"Diameter", std::string(trim_white_space(row.fields[diameter_column])),
-         cells[diameter_column]}};
+         cells[diameter_column], std::string(unit_symbol(unit()))}};
     if (table_.columns > max_rpm_column && speed > 0) {
         changes.push_back({"Max RPM", std::string(trim_white_space(row.fields[max_rpm_column])),
                            cells[max_rpm_column]});
@@ -464,8 +456,9 @@ void table_update::add_numbers_the_table_lacks() {
         if (!tool.description.empty()) {
             warn_about_lengths_in(tool, 0);
         }
-        std::vector<field_change> changes = {{"Description", "", description},
-                                             {"Diameter", "", cells[diameter_column]}};
+        std::vector<field_change> changes = {
+            {"Description", "", description},
+            {"Diameter", "", cells[diameter_column], std::string(unit_symbol(unit()))}};
         if (table_.columns > max_rpm_column && speed > 0) {
             changes.push_back({"Max RPM", "", cells[max_rpm_column]});
         }
@@ -522,7 +515,7 @@ double table_update::diameter_of(const library_tool& tool) const {
 }
 
 double table_update::maximum_speed_of(const library_tool& tool) const {
-    return positive_number(tool.maximum_speed).value_or(0);
+    return parse_positive_number(tool.maximum_speed).value_or(0);
 }
 
 // A length in a description is read in the table's unit: "loc:19" of a tool in

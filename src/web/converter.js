@@ -1,6 +1,7 @@
 // The conversion call of the module, for the page and the command-line runner
 // alike: the table's bytes and its file name in; the library's bytes and its
-// number of tools, or the conversion's message, out.
+// number of tools, or the conversion's message and its line of help (`help`, "" for
+// none), out.
 //
 // The library is handed to `takeLibrary` as a view into the module's memory, good
 // only during that call; what it returns is the outcome's `bytes`. By default it
@@ -30,7 +31,12 @@ function readOutcome(module, outcome, report, takeLibrary) {
             module._toolbridge_size(outcome) >>> 0,
         );
         if (module._toolbridge_converted(outcome) === 0) {
-            return { converted: false, message: new TextDecoder().decode(bytes) };
+            const help = view(module._toolbridge_help(outcome) >>> 0, module._toolbridge_help_size(outcome) >>> 0);
+            return {
+                converted: false,
+                message: new TextDecoder().decode(bytes),
+                help: new TextDecoder().decode(help),
+            };
         }
         const reportText = new TextDecoder().decode(
             view(

@@ -128,6 +128,15 @@ EMSCRIPTEN_KEEPALIVE std::size_t toolbridge_report_size(const toolbridge::web_co
     return outcome->report.size();
 }
 
+// The line of help under the message when not converted (UTF-8), else empty.
+EMSCRIPTEN_KEEPALIVE const char* toolbridge_help(const toolbridge::web_conversion* outcome) {
+    return outcome->help.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t toolbridge_help_size(const toolbridge::web_conversion* outcome) {
+    return outcome->help.size();
+}
+
 EMSCRIPTEN_KEEPALIVE void toolbridge_release(toolbridge::web_conversion* outcome) {
     delete outcome;
 }

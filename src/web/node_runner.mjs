@@ -34,7 +34,12 @@ const errorTexts = {
     EXDEV: "Invalid cross-device link",
 };
 
-class ConversionError extends Error {}
+class ConversionError extends Error {
+    constructor(message, help = "") {
+        super(message);
+        this.help = help;
+    }
+}
 
 function fail(what, file, error) {
     const text = errorTexts[error.code] || error.message;
@@ -179,25 +184,26 @@ function exitStatusOf(step) {
     try {
         const outcome = step();
         if (!outcome.converted) {
-            throw new ConversionError(outcome.message);
+            throw new ConversionError(outcome.message, outcome.help);
         }
         return 0;
     } catch (error) {
         if (!(error instanceof ConversionError)) {
             throw error;
         }
-        process.stderr.write(error.message + "\n");
+        // The line of help under the message, as the native program prints it.
+        process.stderr.write(error.message + "\n" + (error.help ? error.help + "\n" : ""));
         return 1;
     }
 }
 
-// A command's paths and the table's unit: `--mm` right after the mode's word says
+// A command's paths and the table's unit: `--mm` anywhere after the mode's word says
 // the table is in millimetres; without it the table is in inches.
 function readCommand(args) {
-    const millimetres = args[1] === "--mm";
+    const words = args.slice(1);
     return {
-        unit: millimetres ? "millimeters" : "inches",
-        paths: args.slice(millimetres ? 2 : 1),
+        unit: words.includes("--mm") ? "millimeters" : "inches",
+        paths: words.filter((word) => word !== "--mm"),
     };
 }
 

@@ -8,6 +8,7 @@
 #include "conversion/report_text.hpp"
 #include "conversion/table_judgement.hpp"
 #include "conversion/table_report.hpp"
+#include "update/misplaced_files.hpp"
 #include "web/report_json.hpp"
 
 namespace toolbridge {
@@ -54,6 +55,7 @@ web_conversion convert_for_web(std::string_view table, std::string_view file_nam
     } catch (const conversion_error& failure) {
         result = web_conversion{};
         result.bytes = failure.what();
+        result.help = help_for_refused_table(failure, table);
     }
     return result;
 }

@@ -20,6 +20,9 @@ struct web_conversion {
     std::string bytes;  // the library when converted, else the message
     std::size_t tool_count = 0;
     std::string report;  // what was read, when asked for and converted
+    // When not converted: the line of help under the message, as the native program
+    // prints it (help_for_refused_table), or empty.
+    std::string help;
 };
 
 // What a call asks for beside the outcome: nothing else (the node runner's --nogui,

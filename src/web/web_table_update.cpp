@@ -7,6 +7,7 @@
 #include "update/file_kind.hpp"
 #include "update/table_update.hpp"
 #include "update/table_update_preview.hpp"
+#include "web/preview_json.hpp"
 #include "web/report_json.hpp"
 
 namespace toolbridge {
@@ -35,7 +36,7 @@ std::string_view outcome_name(pocket_outcome outcome) {
 //    "warnings": ["warning: ..."],
 //    "tools": [{"outcome": "new" | "changed" | "unchanged" | "conflict" | "notWritten",
 //               "number", "description", "tableLine": N, "libraryLine": N,
-//               "changes": [{"column", "old", "new"}]}]}
+//               "changes": [{"column", "old", "new", "unit"}]}]}
 std::string table_preview_as_json(const table_update_preview& preview) {
     std::string out = "{\"summary\":";
     append_json_string(out, table_update_summary(preview));
@@ -49,32 +50,14 @@ std::string table_preview_as_json(const table_update_preview& preview) {
           std::pair{"notWritten", preview.not_written}}) {
         out += ",\"" + std::string(name) + "\":" + std::to_string(count);
     }
-    out += ",\"warnings\":[";
-    for (std::size_t i = 0; i < preview.warnings.size(); ++i) {
-        out += i == 0 ? "" : ",";
-        append_json_string(out, preview.warnings[i]);
-    }
-    out += "],\"tools\":[";
+    out += ",\"warnings\":";
+    append_json_texts(out, preview.warnings);
+    out += ",\"tools\":[";
     for (std::size_t i = 0; i < preview.tools.size(); ++i) {
         const pocket_in_preview& tool = preview.tools[i];
-        out += i == 0 ? "{\"outcome\":" : ",{\"outcome\":";
-        append_json_string(out, outcome_name(tool.outcome));
-        out += ",\"number\":";
-        append_json_string(out, tool.number);
-        out += ",\"description\":";
-        append_json_string(out, tool.description);
-        out += ",\"tableLine\":" + std::to_string(tool.table_line) +
-               ",\"libraryLine\":" + std::to_string(tool.library_line) + ",\"changes\":[";
-        for (std::size_t c = 0; c < tool.changes.size(); ++c) {
-            out += c == 0 ? "{\"column\":" : ",{\"column\":";
-            append_json_string(out, tool.changes[c].column);
-            out += ",\"old\":";
-            append_json_string(out, tool.changes[c].old_value);
-            out += ",\"new\":";
-            append_json_string(out, tool.changes[c].new_value);
-            out.push_back('}');
-        }
-        out += "]}";
+        out += i == 0 ? "" : ",";
+        append_preview_tool_json(out, outcome_name(tool.outcome), tool.number, tool.description,
+                                 tool.table_line, tool.library_line, tool.changes);
     }
     out += "]}";
     return out;

@@ -7,6 +7,7 @@
 #include "update/library_origin.hpp"
 #include "update/library_update.hpp"
 #include "update/update_preview.hpp"
+#include "web/preview_json.hpp"
 #include "web/report_json.hpp"
 
 namespace toolbridge {
@@ -43,34 +44,14 @@ std::string preview_as_json(const update_preview& preview) {
           std::pair{"onlyInLibrary", preview.only_in_library}}) {
         out += ",\"" + std::string(name) + "\":" + std::to_string(count);
     }
-    out += ",\"warnings\":[";
-    for (std::size_t i = 0; i < preview.warnings.size(); ++i) {
-        out += i == 0 ? "" : ",";
-        append_json_string(out, preview.warnings[i]);
-    }
-    out += "],\"tools\":[";
+    out += ",\"warnings\":";
+    append_json_texts(out, preview.warnings);
+    out += ",\"tools\":[";
     for (std::size_t i = 0; i < preview.tools.size(); ++i) {
         const tool_in_preview& tool = preview.tools[i];
-        out += i == 0 ? "{\"outcome\":" : ",{\"outcome\":";
-        append_json_string(out, outcome_name(tool.outcome));
-        out += ",\"number\":";
-        append_json_string(out, tool.number);
-        out += ",\"description\":";
-        append_json_string(out, tool.description);
-        out += ",\"tableLine\":" + std::to_string(tool.table_line) +
-               ",\"libraryLine\":" + std::to_string(tool.library_line) + ",\"changes\":[";
-        for (std::size_t c = 0; c < tool.changes.size(); ++c) {
-            out += c == 0 ? "{\"column\":" : ",{\"column\":";
-            append_json_string(out, tool.changes[c].column);
-            out += ",\"old\":";
-            append_json_string(out, tool.changes[c].old_value);
-            out += ",\"new\":";
-            append_json_string(out, tool.changes[c].new_value);
-            out += ",\"unit\":";
-            append_json_string(out, tool.changes[c].unit);
-            out.push_back('}');
-        }
-        out += "]}";
+        out += i == 0 ? "" : ",";
+        append_preview_tool_json(out, outcome_name(tool.outcome), tool.number, tool.description,
+                                 tool.table_line, tool.library_line, tool.changes);
     }
     out += "]}";
     return out;
@@ -106,6 +87,7 @@ web_conversion update_for_web(std::string_view table, std::string_view table_nam
     } catch (const conversion_error& failure) {
         result = web_conversion{};
         result.bytes = failure.what();
+        result.help = failure.help();
     }
     return result;
 }

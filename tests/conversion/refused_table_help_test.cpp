@@ -84,6 +84,46 @@ TEST(refused_table_help, stands_beside_the_unchanged_message_of_each_refusal) {
     }
 }
 
+// A spreadsheet set up for decimal commas writes its CSV with semicolons. Refused
+// only where no record holds a comma outside quotes (the title line and the headings
+// included), so that a comma table with a semicolon in a description still converts.
+TEST(judge_table, refuses_a_table_separated_by_semicolons_and_no_comma) {
+    constexpr char semicolon_message[] =
+        "Error during conversion: t.csv: the table's fields are separated by semicolons, not "
+        "commas: open it in a spreadsheet and save it as CSV, comma delimited";
+    struct table_case {
+        const char* what;
+        std::string table;
+        bool refused;
+    };
+    const std::vector<table_case> cases{
+        {"title, headings and tools with semicolons",
+         "Mill Tool Table;2026-12-17 10:00:00.123456 - v1;This must be the first row\r\n"
+         "Tool;Description;Z Offset;Diameter;Wear Z;Wear D;RPM\r\n1;1/2 4FL;3.5;0.5;0;0;0\r\n",
+         true},
+        {"a description with a comma quoted after a semicolon",
+         "Tool;Description\n1;\"1/2, 4FL\";3.5;0.5;0;0;0\n", true},
+        {"a semicolon on a later line only", "Tool\n\n1;EM;3.5;0.5;0;0;0\n", true},
+        {"decimal commas beside the semicolons", "Tool;Z\n1;EM;3,5;0,5;0;0;0\n", false},
+        {"a comma table with a semicolon in a description",
+         std::string(header) + "1,EM; 3 FL,3.5,0.5,0,0,0\n", false},
+        {"a comma only in the title line", "Mill Tool Table,x\n1;EM;3.5;0.5;0;0;0\n", false},
+        {"semicolons only inside quotes", "\"a;b\"\n\"1;EM\"\n", false},
+        {"one field a line and no semicolon", "tools\nnone here\n", false},
+    };
+    for (const table_case& each : cases) {
+        SCOPED_TRACE(each.what);
+        try {
+            judge_table(each.table, "t.csv");
+            EXPECT_FALSE(each.refused);
+        } catch (const conversion_error& refused) {
+            EXPECT_TRUE(each.refused) << refused.what();
+            EXPECT_EQ(refused.what(), std::string(semicolon_message));
+            EXPECT_EQ(refused.help(), "");
+        }
+    }
+}
+
 TEST(refused_table_help, a_failure_that_is_no_refusal_carries_none) {
     EXPECT_EQ(conversion_error("table.csv: Permission denied").help(), "");
     EXPECT_EQ(refused_table_help(std::string(header) + "1,a,1,0.5,0,0,0\n", refusal::other, true),

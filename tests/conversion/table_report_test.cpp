@@ -64,14 +64,18 @@ TEST(TableReport, WarnsAboutRowsThatLookLikeToolsButNotAboutEmptyPockets) {
               std::vector<std::string>{});
     EXPECT_EQ(warnings_of(",1/2 END MILL,,,,,\n"
                           "9,,3.5,0.5\n"
-                          "10,,3.5,abc,0,0,0\n"),
+                          "10,,3.5,abc,0,0,0\n"
+                          "11;1/2 EM;3.5;0.5;0;0;0\n"),
               (std::vector<std::string>{
                   "warning: line 2: tool (no number) left out: no diameter; correct the table to "
                   "convert it",
                   "warning: line 3: tool 9 left out: only 4 of a tool row's 7 fields; correct the "
                   "table to convert it",
                   "warning: line 4: tool 10 left out: diameter \"abc\" is not a number; correct "
-                  "the table to convert it"}));
+                  "the table to convert it",
+                  // No empty pocket, though its one field holds only a "number".
+                  "warning: line 5: tool 11 left out: its fields are separated by semicolons, "
+                  "not commas; correct the table to convert it"}));
 }
 
 TEST(TableReport, NamesTheFirstLineOfAToolNumberOnEveryLaterOne) {
@@ -172,6 +176,49 @@ TEST(TableReport, WarnsWhereTheRulesSurelyReadAnotherKindOfTool) {
                                                          std::string(c.warning)})
                 << c.description;
         }
+    }
+}
+
+// Words written nearly as the rules read them: the warning says what was not read
+// and how to write it, and only where the rules read nothing from the description
+// instead.
+TEST(TableReport, WarnsWhereADescriptionWordIsNearlyWhatTheRulesRead) {
+    struct near_miss_case {
+        const char* description;
+        std::vector<std::string> warnings;  // after "warning: line 2: tool 7: "
+    };
+    const std::string no_loc = " is not read: the flute length is three diameters; write ";
+    const std::string no_flutes = " is not read: the flute count is 4; write ";
+    const std::vector<near_miss_case> cases = {
+        {"1/2 EM LOC:0.5", {"\"LOC:0.5\"" + no_loc + "loc:0.5"}},
+        {"1/2 EM Loc:1", {"\"Loc:1\"" + no_loc + "loc:1"}},
+        {"1/2 EM loc:.5", {"\"loc:.5\"" + no_loc + "loc:0.5"}},
+        {"1/2 EM LOC: .75", {"\"LOC: .75\"" + no_loc + "loc:0.75"}},
+        {"1/2 2 Flute EM", {"\"2 Flute\"" + no_flutes + "2FL"}},
+        {"1/2 3 FL", {"\"3 FL\"" + no_flutes + "3FL"}},
+        {"1/2 2-flutes", {"\"2-flutes\"" + no_flutes + "2FL"}},
+        {"#3 Centerdrill",
+         {"\"Centerdrill\" is read as a drill, not a spot drill; write center drill"}},
+        {"3 FL LOC:.5 CENTERDRILL",
+         {"\"LOC:.5\"" + no_loc + "loc:0.5", "\"3 FL\"" + no_flutes + "3FL",
+          "\"CENTERDRILL\" is read as a drill, not a spot drill; write center drill"}},
+        // The rules read the value anyway, or nothing is nearly a rule's word.
+        {"1/2 EM loc:.5 loc:3", {}},
+        {"1/2 EM loc:0", {}},
+        {"1/2 3FL 2 FLUTE", {}},
+        {"1/2 FL EM", {}},
+        {"2 FLAT BOTTOM", {}},
+        {"CENTER DRILL CENTERDRILL", {}},
+        {"BLOC:5 LOC: x", {}},
+        {"1/2 4FL CARBIDE loc:1.25", {}},
+    };
+    for (const near_miss_case& c : cases) {
+        std::vector<std::string> expected;
+        for (const std::string& warning : c.warnings) {
+            expected.push_back("warning: line 2: tool 7: " + warning);
+        }
+        EXPECT_EQ(warnings_of(std::string("7,") + c.description + ",3,0.5,0,0,0\n"), expected)
+            << c.description;
     }
 }
 

@@ -499,7 +499,10 @@ TEST_F(dialog_flow, a_metric_table_is_asked_about_and_converted_in_the_unit_chos
         ASSERT_EQ(desktop.messages.size(), 1u);
         // Under the warning icon either way: in inches every diameter is warned about,
         // and in millimetres the face mill's maximum of 3500 rpm.
-        EXPECT_TRUE(desktop.messages[0].starts_with("warning Success|Converted 6 tools to "))
+        // A millimetre library is said; an inch one keeps its words.
+        EXPECT_TRUE(desktop.messages[0].starts_with(
+            "warning Success|Converted 6 tools to " + desktop.save_answer.string() +
+            (each.pressed == unit_answer::millimetres ? " (millimetres)\n" : "\n")))
             << desktop.messages[0];
     }
 }
@@ -561,6 +564,85 @@ TEST_F(dialog_flow, a_refused_table_shows_the_conversion_error_and_its_help_line
         run_dialog_mode();
         EXPECT_EQ(desktop.messages, std::vector<std::string>{"error Error|" + each.text});
         EXPECT_FALSE(fs::exists(desktop.save_answer));
+    }
+}
+
+// A row of the table of mistakes that the command line, the node runner, dialog mode
+// and the page share (tests/fixtures/mistakes/mistakes.tsv).
+struct mistake {
+    std::string files;
+    std::string message;
+    std::string help;
+};
+
+const fs::path mistakes_folder = fs::path(TOOLBRIDGE_SOURCE_DIR) / "tests/fixtures/mistakes";
+
+std::vector<mistake> mistakes_in(std::string_view front_end) {
+    std::ifstream rows(mistakes_folder / "mistakes.tsv");
+    std::vector<mistake> found;
+    for (std::string row; std::getline(rows, row);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, '\t');) {
+            fields.push_back(cell);
+        }
+        fields.resize(4);
+        if (fields[0] == front_end) {
+            found.push_back({fields[1], fields[2], fields[3]});
+        }
+    }
+    return found;
+}
+
+// Each file's name in a message, as dialog mode shows it: its whole path.
+std::string with_paths(std::string message, const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(mistakes_folder)) {
+        const std::string name = entry.path().filename().string();
+        for (std::size_t at = message.find(name); at != std::string::npos;
+             at = message.find(name, at + 1)) {
+            if (at == 0 || message[at - 1] != '/') {
+                const std::string path = (folder / name).string();
+                message.replace(at, name.size(), path);
+                at += path.size() - 1;
+            }
+        }
+    }
+    return message;
+}
+
+// The table chosen, and the file chosen to save to (out.csv when the row names none):
+// the Error box shows the message and its line of help, and every file stays as it
+// was, a file saved over included (replaced, or updated when it is a library).
+TEST_F(dialog_flow, each_mistake_shows_its_message_and_help_and_writes_nothing) {
+    const std::vector<mistake> mistakes = mistakes_in("dialogs");
+    ASSERT_FALSE(mistakes.empty());
+    for (const mistake& each : mistakes) {
+        SCOPED_TRACE(each.files);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::vector<fs::path> fixtures;
+        for (const auto& entry : fs::directory_iterator(mistakes_folder)) {
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+            fixtures.push_back(entry.path().filename());
+        }
+        std::istringstream words(each.files);
+        std::string table;
+        std::string save = "out.csv";
+        words >> table >> save;
+        desktop = scripted_desktop{};
+        desktop.open_answer = folder / table;
+        desktop.save_answer = folder / save;
+        if (fs::exists(desktop.save_answer)) {
+            desktop.answers = {0};  // Yes to replace it, or Update for a library
+        }
+        run_dialog_mode();
+        EXPECT_EQ(desktop.messages,
+                  std::vector<std::string>{"error Error|" + with_paths(each.message, folder) +
+                                           (each.help.empty() ? "" : "\n\n" + each.help)});
+        for (const fs::path& name : fixtures) {
+            EXPECT_EQ(read_file(folder / name), read_file(mistakes_folder / name)) << name;
+        }
+        EXPECT_EQ(files_in_folder().size(), fixtures.size());
     }
 }
 

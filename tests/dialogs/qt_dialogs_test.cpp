@@ -461,7 +461,7 @@ TEST_F(qt_dialogs, a_table_in_millimetres_is_asked_about_before_the_save_dialog)
         choose_file(save_title, QFileDialog::AcceptSave, folder, "metric"),
         // Its face mill's table says 3500 rpm at most, below the library's 5000.
         answer_box("Success", QMessageBox::Warning,
-                   text_is("Converted 6 tools to " + library +
+                   text_is("Converted 6 tools to " + library + " (millimetres)" +
                            "\n\nwarning: line 6: tool 5: the library's spindle speed 5000 rpm is "
                            "above its maximum 3500.0 (the table's RPM); set the speed in the CAM "
                            "system before cutting"),

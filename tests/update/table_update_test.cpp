@@ -421,15 +421,15 @@ TEST(TableUpdate, ThePreviewNamesEachToolsOutcomeAndTheTablesExportTime) {
     const std::string text = table_update_as_text(preview, true);
     for (const std::string part :
          {"changed: tool 1 1/2 4FL CARBIDE loc:1.25 (table line 3, library line 2)\n"
-          "    Diameter: 0.4995000 -> 0.5000000\n",
+          "    Diameter: 0.4995000 in -> 0.5000000 in\n",
           "changed: tool 2 1/4 BALL 2FL (table line 4, library line 5)\n"
           "    Description: 1/4 BALL 2FL STUB -> 1/4 BALL 2FL\n    Max RPM: 0.0 -> 12000.0\n",
           "new: tool 3 6.35MM 3FL CARBIDE (table line 5, library line 6)\n"
           "    Description: (empty) -> 6.35MM 3FL CARBIDE\n"
-          "    Diameter: 0.0000000 -> 0.2500000\n",
+          "    Diameter: 0.0000000 in -> 0.2500000 in\n",
           "not written: tool 5 1/8\" Radius Mill 2 flute (library line 8)\n"
           "unchanged: tool 5 3/8 DRILL (table line 7, library line 9)\n",
-          "    Diameter: (empty) -> 0.7500000\nunchanged: tool 99 PROBE (table line 13)\n",
+          "    Diameter: (empty) -> 0.7500000 in\nunchanged: tool 99 PROBE (table line 13)\n",
           "warning: tools 3, 40 are new"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
     }

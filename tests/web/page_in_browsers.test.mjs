@@ -68,6 +68,16 @@ fs.copyFileSync(
     eight_fields_table,
 );
 
+// The mistakes users make, shared with the command line and dialog mode: the page's
+// rows, each a table and maybe a library to update, its message and help.
+const mistakes_folder = path.join(repository, 'tests/fixtures/mistakes');
+const mistakes_on_the_page = fs
+    .readFileSync(path.join(mistakes_folder, 'mistakes.tsv'), 'utf8')
+    .split('\n')
+    .map((row) => row.split('\t'))
+    .filter(([front_end]) => front_end === 'page')
+    .map(([, files, message, help]) => ({files: files.split(' '), message, help: help ?? ''}));
+
 // A byte that is no UTF-8: the page must judge the table's bytes, not text a
 // browser decoded leniently.
 const latin1_table = path.join(fixtures, 'latin1.csv');
@@ -153,7 +163,9 @@ fs.writeFileSync(
 after(() => fs.rmSync(fixtures, {recursive: true, force: true}));
 
 // What the native program says about a table, named by its file name: run in the
-// table's folder with the bare name, it names the table exactly so.
+// table's folder with the bare name, it names the table exactly so. Its first line,
+// the message, which the page repeats word for word; a line of help may follow it,
+// which the page words for a browser.
 function native_message(table) {
     const result = spawnSync(native_program, ['--nogui', path.basename(table), 'native-library.csv'], {
         cwd: path.dirname(table),
@@ -161,7 +173,7 @@ function native_message(table) {
     });
     assert.equal(result.status, 1, `the native program should fail on ${table}: ${result.stderr}`);
     assert.ok(!fs.existsSync(path.join(path.dirname(table), 'native-library.csv')));
-    return result.stderr.replace(/\r?\n$/, '');
+    return result.stderr.split(/\r?\n/)[0];
 }
 
 // The native program's --check text of a table: its summary, its warnings, the note
@@ -579,6 +591,26 @@ for (const engine_name of engines) {
             assert.equal(state.save_disabled, true);
         });
 
+        // The rows of the table of mistakes that the command line, the node runner and
+        // dialog mode share: the table chosen, and a library to update beside it.
+        for (const mistake of mistakes_on_the_page) {
+            it(`refuses ${mistake.files.join(' with ')} with the shared message and help`, async () => {
+                await engine.open(page_url);
+                await engine.run(install_save_picker, 'never.csv', 'save');
+                const [table, library] = mistake.files;
+                if (library) {
+                    const bytes = fs.readFileSync(path.join(mistakes_folder, library));
+                    await engine.run(choose_through, 'update-library-input', library, bytes.toString('base64'));
+                }
+                await engine.choose_file(path.join(mistakes_folder, table));
+                await wait_until(engine, 'the page refused it', () => document.getElementById('alert-message').textContent !== '');
+                const state = await engine.run(page_state);
+                assert.equal(state.alert, mistake.message);
+                assert.equal(state.help, mistake.help);
+                assert.equal(state.save_disabled, true);
+            });
+        }
+
         it('sends a library chosen as the table to the machine: asks for its table, shows the preview, saves the new table', async () => {
             const native = native_table_update(cam_export, control_table);
             await engine.open(page_url);
@@ -894,7 +926,7 @@ for (const engine_name of engines) {
             assert.equal(answered.unit, 'millimeters');
             assert.equal(answered.question, false, 'asked once');
             assert_same_bytes(
-                await saved_bytes('Converted 6 tools from metric.csv to metric-library.csv.'),
+                await saved_bytes('Converted 6 tools from metric.csv to metric-library.csv (millimetres).'),
                 metric_library,
                 'the library after the answer Millimetres',
             );
@@ -908,7 +940,7 @@ for (const engine_name of engines) {
             await wait_until(engine, 'the table is converted', converted_again);
             assert.equal((await engine.run(unit_state)).question, false);
             assert_same_bytes(
-                await saved_bytes('Converted 6 tools from metric.csv to chosen.csv.'),
+                await saved_bytes('Converted 6 tools from metric.csv to chosen.csv (millimetres).'),
                 metric_library,
                 'the library in the unit chosen first',
             );

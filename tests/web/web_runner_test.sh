@@ -1,6 +1,6 @@
 #!/bin/bash
 # The node runner against the native program: every end-to-end case byte for byte
-# (libraries, messages, exit status, files left), the UTF-8 cases, and a large
+# (libraries, messages, exit status, files left), the UTF-8 cases, the mistakes, and a large
 # generated table of every kind of tool converted by both and compared whole. Then
 # the page beside it: one file under 1 MB that refers to nothing outside itself.
 #   web_runner_test.sh RUNNER.mjs NATIVE_PROGRAM GENERATE_TABLE_PROGRAM
@@ -13,6 +13,7 @@ failures=0
 
 bash "$here/end_to_end/run_cases.sh" "$here/end_to_end/cases" node "$runner" || failures=$((failures + 1))
 bash "$here/end_to_end/run_cases.sh" "$here/end_to_end/utf8_cases" node "$runner" || failures=$((failures + 1))
+bash "$here/end_to_end/mistakes.sh" "$here/fixtures/mistakes" node "$runner" || failures=$((failures + 1))
 # --help, -h and --version as the native program has them, with the native version.
 native_version=$("$native" --version)
 bash "$here/end_to_end/help_and_version.sh" "${native_version#toolbridge }" node "$runner" ||

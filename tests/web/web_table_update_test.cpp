@@ -43,7 +43,7 @@ TEST(WebTableUpdate, GivesTheNativeTableMessagesPreviewOrRefusal) {
     EXPECT_NE(with_page.report.find("{\"outcome\":\"changed\",\"number\":\"1\",\"description\":"
                                     "\"1/2 4FL CARBIDE loc:1.25\",\"tableLine\":3,\"libraryLine\":"
                                     "2,\"changes\":[{\"column\":\"Diameter\",\"old\":\"0.4995000\","
-                                    "\"new\":\"0.5000000\"}]}"),
+                                    "\"new\":\"0.5000000\",\"unit\":\"in\"}]}"),
               std::string::npos);
 
     const web_conversion text = update_table_for_web(library, "library.csv", table, "table.csv",

@@ -101,9 +101,9 @@ check "a missing table's message names it in UTF-8: $(first_error_line "$folder"
     failed_with "$folder" "Error during conversion: cannot open José/Werkzeug ø/fehlt.csv: " out.csv
 # In a console (a pseudo terminal here) the message goes out as UTF-16 through
 # WriteConsoleW; bytes written there would be read in the OEM code page.
-console=$(cd "$folder" && script -qec "wine '$com' --nogui 'José/Werkzeug ø/fehlt.csv' out.csv" /dev/null || true)
+in_console "$folder" "wine '$com' --nogui 'José/Werkzeug ø/fehlt.csv' out.csv"
 check "the console shows the message with José and ø intact" \
-    grep -qF "Error during conversion: cannot open José/Werkzeug ø/fehlt.csv" <<<"$console"
+    console_shows 1 "Error during conversion: cannot open José/Werkzeug ø/fehlt.csv: "
 
 # What a user types in the unpacked zip: `toolbridge` finds toolbridge.com before
 # toolbridge.exe (PATHEXT), which cmd.exe waits for and takes the status of.
@@ -124,11 +124,10 @@ for command in "--nogui table.csv library.csv:0" "--nogui missing.csv library2.c
 done
 check "cmd.exe gets the message on standard error" \
     eval '[[ $(first_error_line "$folder") == "usage: toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv" ]]'
-console=$(cd "$folder" && LC_ALL=hi_IN.UTF-8 script -qec \
-    'wine cmd /c "toolbridge --nogui bad.csv out.csv"; echo "status $?"' /dev/null | tr -d '\r' || true)
+in_console "$folder" 'LC_ALL=hi_IN.UTF-8 wine cmd /c "toolbridge --nogui bad.csv out.csv"'
 check "in a console, cmd /c \"toolbridge --nogui bad.csv out.csv\" prints the located error and exits 1" \
-    eval 'grep -qF "Error during conversion: bad.csv: line 2, column 6: byte 0xE9" <<<"$console" &&
-        grep -q "status 1$" <<<"$console" && [[ ! -e $folder/out.csv ]]'
+    eval 'console_shows 1 "Error during conversion: bad.csv: line 2, column 6: byte 0xE9 is not valid text" &&
+        [[ ! -e $folder/out.csv ]]'
 (cd "$folder" && WINEDEBUG=-all,+loaddll wine cmd /c "toolbridge --nogui table.csv library3.csv" \
     >/dev/null 2>"$folder.trace")
 check "and the program cmd.exe starts as toolbridge is toolbridge.com" \
@@ -137,9 +136,9 @@ check "and the program cmd.exe starts as toolbridge is toolbridge.com" \
 # Typed as toolbridge.exe, the GUI program has no standard error of its own on
 # Windows: it reports in the console of the prompt that started it.
 folder=$(case_folder gui-program-in-console)
-console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --nogui fehlt.csv out.csv; echo \"status \$?\"" /dev/null | tr -d '\r' || true)
+in_console "$folder" "wine '$start_without_output' '$exe' --nogui fehlt.csv out.csv"
 check "toolbridge.exe --nogui started without standard error prints its message in the console and exits 1" \
-    eval 'grep -qF "Error during conversion: cannot open fehlt.csv" <<<"$console" && grep -q "status 1$" <<<"$console"'
+    console_shows 1 "Error during conversion: cannot open fehlt.csv: "
 
 # --help, -h and --version answer where a command prompt shows them: toolbridge.com
 # on its standard output, toolbridge.exe in the console of the prompt that started
@@ -153,15 +152,12 @@ done
 run_in "$folder" wine "$com" --version
 check "toolbridge.com --version prints the version and exits 0: $(tr -d '\r' <"$folder.stdout")" \
     eval '((status == 0)) && [[ $(tr -d "\r" <"$folder.stdout") =~ ^toolbridge\ [0-9]+\.[0-9]+\.[0-9]+$ ]]'
-# The console may hide and show the cursor around what a program writes
-# (ESC [ ? 25 l ... ESC [ ? 25 h): that is the terminal's, not the program's.
-without_terminal_controls() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g'; }
-console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --help; echo \"status \$?\"" /dev/null | tr -d '\r' | without_terminal_controls || true)
+in_console "$folder" "wine '$start_without_output' '$exe' --help"
 check "toolbridge.exe --help started without output prints the usage in the console and exits 0" \
-    eval 'grep -q "^usage: toolbridge " <<<"$console" && grep -q "status 0$" <<<"$console"'
-console=$(cd "$folder" && script -qec "wine '$start_without_output' '$exe' --version; echo \"status \$?\"" /dev/null | tr -d '\r' | without_terminal_controls || true)
+    eval 'console_shows 0 "usage: toolbridge " && grep -q "^usage: toolbridge " <<<"$console"'
+in_console "$folder" "wine '$start_without_output' '$exe' --version"
 check "toolbridge.exe --version started without output prints the version in the console and exits 0" \
-    eval 'grep -q "^toolbridge [0-9]" <<<"$console" && grep -q "status 0$" <<<"$console"'
+    eval 'console_shows 0 "toolbridge " && grep -qE "^toolbridge [0-9]+\.[0-9]+\.[0-9]+$" <<<"$console"'
 
 # Windows-1252: every byte is a character, so a description with all of
 # 0x80..0xFF passes through into the library unchanged.

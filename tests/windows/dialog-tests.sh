@@ -300,8 +300,8 @@ check "cancelling writes nothing" eval '[[ $(listing) == "$before" ]]'
 # prompt's console (Wine attaches a GUI program to it; Windows would have it
 # borrowed): Ctrl+C there must not end the dialogs.
 survives_ctrl_c() {
-    (cd "$folder" && script -qec "wine '$root/$build/tests/windows/ctrl_c_in_console.exe' '$(winepath -w "$exe")'" \
-        /dev/null) >"$work/dialog-ctrl-c.log" 2>&1
+    in_console "$folder" "wine '$root/$build/tests/windows/ctrl_c_in_console.exe' '$(winepath -w "$exe")'"
+    console_shows 0 "still running after Ctrl+C"
 }
 check "dialog mode started from a console survives Ctrl+C in that console" survives_ctrl_c
 check "started with a table, Enter alone accepts it, and a bare name is saved beside it" \

@@ -7,7 +7,8 @@
 # Ends with one line "windows: N passed, N failed".
 #
 # TOOLBRIDGE_WINDOWS_SUITE=dialogs runs only the dialog suite and the command-line
-# suite it builds on, for quick turns while working on the dialogs.
+# suite it builds on, for quick turns while working on the dialogs;
+# TOOLBRIDGE_WINDOWS_SUITE=command-line the command-line suite alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 exec </dev/null # CI may start it with no standard input; script(1) below needs one
@@ -58,6 +59,42 @@ check() {
     local name=$1
     shift
     if "$@"; then pass "$name"; else fail "$name"; fi
+}
+
+# in_console FOLDER COMMAND: runs the shell command COMMAND in FOLDER in a pseudo
+# terminal, as typed in a console window, and sets $console to what the terminal
+# showed, then a last line "status N" with the command's exit status. Wine's console
+# draws what a program writes with cursor controls: it hides the cursor around each
+# piece (ESC [ ? 25 l ... ESC [ ? 25 h), and a blank that ends a piece it draws by
+# clearing the rest of the line and moving the cursor on (ESC [ K ESC [ 1 C), so a
+# program writing a character at a time shows "a b" as "a", ESC [ K ESC [ 1 C, "b".
+# Read as a terminal shows it, a move to the right is that many blanks, the other
+# controls and the carriage returns nothing. The terminal is 250 columns wide:
+# without a size Wine's console takes 80 and breaks a longer line where it wraps,
+# inside a word. The bytes as they came are kept for console_shows to print.
+in_console() {
+    console_bytes=$(cd "$1" && script -qec "stty cols 250 rows 50; $2"'; echo "status $?"' /dev/null || true)
+    console=$(tr -d '\r' <<<"$console_bytes" |
+        perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[A-Za-z]//g')
+}
+# console_shows STATUS TEXT...: the command in_console ran ended with STATUS and the
+# console showed every TEXT; if not, the terminal's bytes are printed, control
+# characters made visible, for whoever reads the failure.
+console_shows() {
+    local status=$1 text
+    shift
+    if [[ $(grep '^status [0-9]*$' <<<"$console" | tail -n 1) != "status $status" ]]; then
+        echo "    the console's command did not end with status $status:"
+        cat -v <<<"$console_bytes" | sed 's/^/    | /'
+        return 1
+    fi
+    for text in "$@"; do
+        if ! grep -qF -- "$text" <<<"$console"; then
+            echo "    the console did not show \"$text\":"
+            cat -v <<<"$console_bytes" | sed 's/^/    | /'
+            return 1
+        fi
+    done
 }
 
 # use_graphics_driver null|x11 [SIZE]: "null" runs every window without any
@@ -144,10 +181,12 @@ case_folder() {
 
 zip=$build/toolbridge-$(sed -n 's/^project(toolbridge VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip
 # TOOLBRIDGE_WINDOWS_SUITE=dialogs runs the command line and dialog suites alone,
+# TOOLBRIDGE_WINDOWS_SUITE=command-line the command line suite alone,
 # TOOLBRIDGE_WINDOWS_ONLY_INSTALLER=1 the package checks and the installer alone, for
 # working on either; a run without them runs everything.
 every_suite=true
-[[ ${TOOLBRIDGE_WINDOWS_SUITE:-} == dialogs ]] && every_suite=false
+[[ ${TOOLBRIDGE_WINDOWS_SUITE:-} == dialogs || ${TOOLBRIDGE_WINDOWS_SUITE:-} == command-line ]] &&
+    every_suite=false
 only_installer=false
 [[ -n ${TOOLBRIDGE_WINDOWS_ONLY_INSTALLER:-} ]] && only_installer=true
 
@@ -196,9 +235,11 @@ if ! $only_installer; then
     # shellcheck source=tests/windows/command-line-tests.sh
     source tests/windows/command-line-tests.sh
 
-    echo "== Dialog mode on Windows"
-    # shellcheck source=tests/windows/dialog-tests.sh
-    source tests/windows/dialog-tests.sh
+    if [[ ${TOOLBRIDGE_WINDOWS_SUITE:-} != command-line ]]; then
+        echo "== Dialog mode on Windows"
+        # shellcheck source=tests/windows/dialog-tests.sh
+        source tests/windows/dialog-tests.sh
+    fi
 else
     open_title="Select Input PathPilot CSV"
     save_title="Save Output Fusion CSV"

@@ -59,7 +59,7 @@
                 [outcome.bytes.buffer],
             );
         } else {
-            postMessage({ kind: "refused", message: outcome.message, utf8: isUtf8(judged) });
+            postMessage({ kind: "refused", message: outcome.message, help: outcome.help, utf8: isUtf8(judged) });
         }
     }
 
@@ -116,7 +116,7 @@
                 [library.buffer],
             );
         } else {
-            postMessage({ kind: "refused", message: outcome.message, utf8: isUtf8(bytes) });
+            postMessage({ kind: "refused", message: outcome.message, help: outcome.help, utf8: isUtf8(bytes) });
         }
     };
 })();

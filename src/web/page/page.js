@@ -76,6 +76,12 @@
         return count + (count === 1 ? " tool" : " tools");
     }
 
+    // An inch library is what everyone expects; a millimetre one is said, as the
+    // desktop program's Success box says it.
+    function inUnit(converted) {
+        return converted.unit === "millimeters" ? " (millimetres)" : "";
+    }
+
     // The conversion's message, word for word, with the file names in it isolated.
     function messageWithNames(message, names) {
         const parts = [];
@@ -519,8 +525,11 @@
                 (updating !== null && outcome.message.includes(updating.name + ":")) ||
                 (machineTable !== null && outcome.message.includes(file.name + ":"));
             const refusedTable = machineTable === null ? file : machineTable;
+            // The page's own words for what a browser does, else the program's.
             const help =
-                outcome.unread || aboutLibrary ? "" : tableHelp.forRefusedTable(refusedTable.size, head, outcome.utf8);
+                outcome.unread || aboutLibrary
+                    ? ""
+                    : tableHelp.forRefusedTable(refusedTable.size, head, outcome.utf8) || outcome.help || "";
             refuse(outcome.message, names, help);
             if (machineTable !== null) {
                 // Another table can be chosen for the same library.
@@ -571,6 +580,7 @@
             report: outcome.report || null,
             tableName: file.name,
             name: libraryNameFor(file.name),
+            unit,
         };
         const lines = [countLine(file.name, outcome)];
         if (!outcome.report) {
@@ -675,7 +685,13 @@
             : [
                   toSave.preview
                       ? line("Updated ", { name }, " from ", { name: toSave.tableName }, ": " + toSave.preview.summary + ".")
-                      : line("Converted " + tools(toSave.toolCount) + " from ", { name: toSave.tableName }, " to ", { name }, "."),
+                      : line(
+                            "Converted " + tools(toSave.toolCount) + " from ",
+                            { name: toSave.tableName },
+                            " to ",
+                            { name },
+                            inUnit(toSave) + ".",
+                        ),
               ];
         if (!/\.csv$/i.test(name)) {
             // Chromium's save dialog keeps a typed name as it is, and a page may not
@@ -735,7 +751,7 @@
                 { name: toSave.tableName },
                 " to the browser's downloads as ",
                 { name: toSave.name },
-                ".",
+                inUnit(toSave) + ".",
             ),
             line("The browser may add a number to that name or change characters in it: take the newest file in your downloads."),
         ];

@@ -14,7 +14,7 @@ target_link_libraries(toolbridge_web PUBLIC toolbridge_update toolbridge_convers
 set(web_module_options
     -fwasm-exceptions --no-entry -sMODULARIZE=1 -sEXPORT_NAME=createToolbridgeModule
     -sALLOW_MEMORY_GROWTH=1 -sABORTING_MALLOC=0 -sMAXIMUM_MEMORY=4GB
-    -sEXPORTED_FUNCTIONS=_malloc,_free,_toolbridge_convert,_toolbridge_update,_toolbridge_update_table,_toolbridge_file_kind,_toolbridge_converted,_toolbridge_bytes,_toolbridge_size,_toolbridge_tool_count,_toolbridge_report,_toolbridge_report_size,_toolbridge_release
+    -sEXPORTED_FUNCTIONS=_malloc,_free,_toolbridge_convert,_toolbridge_update,_toolbridge_update_table,_toolbridge_file_kind,_toolbridge_replacement_check,_toolbridge_converted,_toolbridge_bytes,_toolbridge_size,_toolbridge_tool_count,_toolbridge_report,_toolbridge_report_size,_toolbridge_release
     -sEXPORTED_RUNTIME_METHODS=HEAPU8 -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0)
 
 # For the page: the module's code is put into the page by the assembly below and

@@ -24,6 +24,7 @@
 #include "conversion/numbers.hpp"
 #include "conversion/report_text.hpp"
 #include "conversion/table_report.hpp"
+#include "conversion/table_unit.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
 #include "conversion/utf8_text.hpp"
@@ -502,8 +503,15 @@ void check_library_in_pieces(std::string_view bytes, const std::vector<tool_reco
                     !reference_separated_by_semicolons(bytes),
                 "the conversion in memory refuses an empty table, bytes that are not UTF-8 and "
                 "a table separated by semicolons");
-        require(in_memory.tool_count == tools.size() && in_memory.bytes == expected,
-                "the library converted in memory is the same");
+        // A table whose title says metric is converted in millimetres, unasked.
+        std::string in_its_unit;
+        if (decide_table_unit(length_unit::inches, bytes).from_title) {
+            write_library(bytes, collect(in_its_unit), length_unit::millimeters);
+        } else {
+            in_its_unit = expected;
+        }
+        require(in_memory.tool_count == tools.size() && in_memory.bytes == in_its_unit,
+                "the library converted in memory is the same, in the table's unit");
     } catch (const conversion_error& refused) {
         const std::string_view message = refused.what();
         const bool refused_as_bytes =

@@ -184,6 +184,8 @@ int run_command_line(const std::vector<std::filesystem::path>& arguments) {
         return 1;
     }
     try {
+        // A library the CAM user tuned is updated (--update), never replaced unasked.
+        refuse_to_replace_cam_export(conversion.paths[1]);
         // the count is not printed: stdout stays silent
         main(conversion.paths[0], conversion.paths[1], conversion.unit);
         return 0;

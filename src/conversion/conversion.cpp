@@ -9,6 +9,7 @@
 
 #include "conversion/library_output_in_pieces.hpp"
 #include "conversion/table_judgement.hpp"
+#include "conversion/table_unit.hpp"
 #include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
 
@@ -56,13 +57,14 @@ std::size_t convert(const std::filesystem::path& input_file,
     if (report != nullptr) {
         *report = report_table(table.text, most_listed, unit);
     }
+    const length_unit read_in = decide_table_unit(unit, table.text).unit;
 
     // Then the table is read a second time and each row written as it is read, rather
     // than kept as a list from the first pass: a tool can take as little as ten bytes
     // of table and a record takes more, so a list could outgrow the table itself.
     std::size_t tool_count = 0;
     write_file_atomically(output_file, [&](const byte_writer& write) {
-        tool_count = write_library(table.text, table.piece_starts, table.threads, write, unit);
+        tool_count = write_library(table.text, table.piece_starts, table.threads, write, read_in);
     });
     return tool_count;
 }

@@ -21,7 +21,8 @@ namespace toolbridge {
 // `output_file` and returns the number of tools written. Throws conversion_error
 // and nothing else. An existing `output_file` is only replaced once the new
 // library is complete; on any failure it is left exactly as it was. The table's
-// numbers are read in `unit`, and the library is written in it.
+// numbers are read in `unit`, or in millimetres where its title says metric
+// (decide_table_unit), and the library is written in that unit.
 std::size_t main(const std::filesystem::path& input_file, const std::filesystem::path& output_file,
                  length_unit unit = length_unit::inches);
 

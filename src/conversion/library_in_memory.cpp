@@ -5,6 +5,7 @@
 #include "conversion/conversion_error.hpp"
 #include "conversion/library_output.hpp"
 #include "conversion/table_judgement.hpp"
+#include "conversion/table_unit.hpp"
 
 namespace toolbridge {
 
@@ -14,7 +15,8 @@ converted_library convert_in_memory(std::string_view table, std::string_view tab
         judge_table(table, table_name);
         converted_library library;
         library.tool_count = write_library(
-            table, [&library](std::string_view bytes) { library.bytes += bytes; }, unit);
+            table, [&library](std::string_view bytes) { library.bytes += bytes; },
+            decide_table_unit(unit, table).unit);
         return library;
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), table_name);

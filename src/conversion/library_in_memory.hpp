@@ -19,7 +19,8 @@ struct converted_library {
 // The conversion without files, in the calling thread: judges the whole table (as
 // strict UTF-8) and only then writes its library into memory. Throws
 // conversion_error and nothing else, naming the table as `table_name`, with the
-// same messages as main. The table's numbers are in `unit`, and so is the library.
+// same messages as main. The table's numbers are in `unit`, or in millimetres where
+// its title says metric, and so is the library.
 converted_library convert_in_memory(std::string_view table, std::string_view table_name,
                                     length_unit unit = length_unit::inches);
 

@@ -6,6 +6,7 @@
 
 #include "conversion/numbers.hpp"
 #include "conversion/reading_notes.hpp"
+#include "conversion/table_unit.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
 
@@ -245,10 +246,16 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 }  // namespace
 
 table_report report_table(std::string_view judged_table, std::size_t most_listed,
-                          length_unit unit) {
+                          length_unit asked_unit) {
     table_report report;
+    const table_unit decided = decide_table_unit(asked_unit, judged_table);
+    const length_unit unit = decided.unit;
     report.unit = unit;
+    report.unit_from_title = decided.from_title;
     const report_lists lists{report, most_listed};
+    if (decided.against_title) {
+        lists.warn(1, std::string(millimetres_against_the_title));
+    }
     std::unordered_map<std::string, std::size_t> first_line_of_number;
     bool seen_a_tool = false;
     inch_question asks_if_inches;
@@ -277,7 +284,8 @@ table_report report_table(std::string_view judged_table, std::size_t most_listed
                 diameter <= largest_common_millimetre_diameter) {
                 ++report.diameters_like_millimetres;
             }
-            if (unit == length_unit::millimeters) {
+            // A title that says metric leaves no inch reading to suggest.
+            if (unit == length_unit::millimeters && !decided.from_title) {
                 asks_if_inches.note(row, diameter, report);
             }
             warn_about_tool(lists, row, tool, reading, unit, first_line_of_number);
@@ -335,8 +343,13 @@ std::string report_summary(const table_report& report) {
     summary += counted(report.empty_pockets, "empty pocket", "empty pockets", "no empty pockets") +
                "; " + counted(report.warning_count, "warning", "warnings", "no warnings");
     if (report.tool_count != 0) {
-        summary += report.unit == length_unit::millimeters ? "; lengths in millimetres"
-                                                           : "; lengths in inches";
+        if (report.unit == length_unit::inches) {
+            summary += "; lengths in inches";
+        } else {
+            summary += report.unit_from_title
+                           ? "; lengths in millimetres, as the table's title says"
+                           : "; lengths in millimetres";
+        }
     }
     return summary;
 }

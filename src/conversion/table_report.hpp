@@ -57,6 +57,7 @@ struct report_warning {
 // `most_listed`), and then say how much they leave out.
 struct table_report {
     length_unit unit = length_unit::inches;  // of every length in it
+    bool unit_from_title = false;            // millimetres because the title says metric
     std::vector<report_row> rows;
     std::vector<report_warning> warnings;
     std::size_t tool_count = 0;
@@ -78,13 +79,15 @@ inline constexpr std::size_t list_everything = static_cast<std::size_t>(-1);
 // most `most_listed` rows and as many warnings: a table of a million rows can be
 // converted, but its report is read by nobody past the first thousands, and listing
 // them all would cost several times the table's memory.
-// The table's numbers are read in `unit`, as the library is written.
+// The table's numbers are read in the unit decide_table_unit gives for `asked_unit`
+// and the table's title, as the library is written.
 table_report report_table(std::string_view judged_table, std::size_t most_listed = list_everything,
-                          length_unit unit = length_unit::inches);
+                          length_unit asked_unit = length_unit::inches);
 
 // "12 tools to save; 1 line of column headings; 31 empty pockets; 2 warnings; lengths
 // in inches" ("1 tool", "No tools", "no warnings"; the headings only where there are
-// some; the unit where there are tools, whose lengths it lists).
+// some; the unit where there are tools, whose lengths it lists, with "as the table's
+// title says" where the title decided it).
 std::string report_summary(const table_report& report);
 
 // Whether most of the table's tools read as millimetres: more than half of them have

@@ -48,6 +48,10 @@ struct question {
     // The answer that Enter gives.
     std::size_t default_answer = 0;
     question_icon icon = question_icon::question;
+    // What an answer would do, in full, behind a "Show details" button that opens it
+    // as the information box opens its report and leaves the question open; empty:
+    // no such button.
+    std::string details;
 };
 
 // The desktop services that dialog mode needs, one backend per platform.

@@ -67,9 +67,9 @@ std::filesystem::path run_file_dialog(const file_dialog& request, QFileDialog::A
     return chosen.isEmpty() ? std::filesystem::path() : to_path(chosen.first());
 }
 
-// "Show details" on the box opens the report in a window of its own, which can be
-// as large as the screen: the box's own detailed text is a pane a few lines high in
-// a proportional font, wrapped, which no table survives. The box stays open behind
+// "Show details" on a box (the Success box, a question) opens the report in a window
+// of its own, which can be as large as the screen: the box's own detailed text is a pane a few
+// lines high in a proportional font, wrapped, which no table survives. The box stays open behind
 // it, so the report can be opened again.
 void add_details_button(QMessageBox& box, const QString& details) {
     QPushButton* const button = box.addButton("Show details", QMessageBox::ActionRole);
@@ -116,6 +116,9 @@ std::size_t ask(const question& asked) {
     }
     if (buttons.empty()) {
         return 0;
+    }
+    if (!asked.details.empty()) {
+        add_details_button(box, to_qstring(asked.details));
     }
     box.setEscapeButton(buttons.back());
     if (asked.default_answer < buttons.size()) {

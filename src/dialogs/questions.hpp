@@ -29,9 +29,13 @@ question replace_question(const std::string& save_dialog_title,
 
 // Before an existing tool library is written over: updated from the table, keeping
 // what the CAM system holds, or replaced; titled as the save dialog, Update when
-// Enter is pressed, as it loses nothing. Cancel brings the save dialog back.
+// Enter is pressed, as it loses nothing. Cancel brings the save dialog back. Where the
+// update is already known, `update_outcome` is its summary line ("3 new, 2 changed,
+// ..."), shown under the question, and `details` its whole preview; both empty when
+// it could not be made (Update then shows why).
 enum class library_answer { update, replace, choose_again };
 question update_question(const std::string& save_dialog_title,
-                         const std::filesystem::path& existing_library);
+                         const std::filesystem::path& existing_library,
+                         const std::string& update_outcome = {}, std::string details = {});
 
 }  // namespace toolbridge

@@ -114,13 +114,54 @@ void convert_and_report(const desktop_services& desktop, const std::filesystem::
     });
 }
 
-// Updates the library from the table and shows the outcome: the update's summary
-// line, the first of its warnings, and the whole preview in the details. Failures
-// go to the "Error" box, as the conversion's do.
-void update_and_report(const desktop_services& desktop, const std::filesystem::path& input_file,
-                       const std::filesystem::path& library_file, length_unit unit) {
+// An update made before its question is asked, so that what the question shows is
+// exactly what Update writes: the table and the library are read once.
+struct prepared_update {
+    std::optional<updated_library> updated;
+    std::exception_ptr failure;  // why it could not be made: shown if Update is chosen
+};
+
+prepared_update prepare(const std::filesystem::path& input_file,
+                        const std::filesystem::path& library_file, length_unit unit) {
+    try {
+        return {prepare_update(input_file, library_file, unit), nullptr};
+    } catch (...) {
+        return {std::nullopt, std::current_exception()};
+    }
+}
+
+// The update question with what the update would do: its summary line (and how many
+// warnings) under the question, the whole preview behind "Show details".
+question update_question_for(const std::string& save_dialog_title,
+                             const std::filesystem::path& library_file,
+                             const prepared_update& prepared) {
+    if (!prepared.updated) {
+        return update_question(save_dialog_title, library_file);
+    }
+    const update_preview& preview = prepared.updated->preview;
+    std::string outcome = update_summary(preview);
+    if (!preview.warnings.empty()) {
+        outcome += preview.warnings.size() == 1
+                       ? "; 1 warning"
+                       : "; " + std::to_string(preview.warnings.size()) + " warnings";
+    }
+    // The preview quotes both files in the system's encoding; the box speaks UTF-8.
+    const bool utf8 = default_encoding_is_utf8();
+    return update_question(save_dialog_title, library_file, outcome,
+                           system_text_to_utf8(preview_as_text(preview, utf8)));
+}
+
+// Writes the update the user saw and shows the outcome: the update's summary line,
+// the first of its warnings, and the whole preview in the details. Failures go to
+// the "Error" box, as the conversion's do.
+void update_and_report(const desktop_services& desktop, const std::filesystem::path& library_file,
+                       const prepared_update& prepared) {
     reporting_failures(desktop, nullptr, [&] {
-        const update_preview preview = update_library(input_file, library_file, library_file, unit);
+        if (prepared.failure) {
+            std::rethrow_exception(prepared.failure);
+        }
+        write_updated_library(*prepared.updated, library_file, library_file);
+        const update_preview& preview = prepared.updated->preview;
         const bool utf8 = default_encoding_is_utf8();
         std::string text =
             "Updated " + path_for_message(library_file) + ": " + update_summary(preview);
@@ -135,13 +176,15 @@ void update_and_report(const desktop_services& desktop, const std::filesystem::p
     });
 }
 
-// Whether most of the table's diameters read as millimetres. A table that cannot be
-// read is not asked about: the conversion then says what is wrong with it, as
-// always.
+// Whether most of the table's diameters read as millimetres, in a table whose title
+// does not say so already (that one is read in millimetres, unasked). A table that
+// cannot be read is not asked about: the conversion then says what is wrong with
+// it, as always.
 bool looks_metric(const std::filesystem::path& input_file) {
     try {
         // Nothing listed: the counts alone decide, and cost no memory for the rows.
-        return table_looks_metric(check_table(input_file, length_unit::inches, 0));
+        const table_report report = check_table(input_file, length_unit::inches, 0);
+        return !report.unit_from_title && table_looks_metric(report);
     } catch (const conversion_error&) {
         return false;
     }
@@ -165,16 +208,18 @@ std::optional<length_unit> choose_table_unit(const desktop_services& desktop,
     }
 }
 
-// The library file chosen, and whether to update it rather than write a new one.
+// The library file chosen, and the update to write into it rather than a new
+// library.
 struct library_choice {
     std::filesystem::path file;  // empty when the user backed out
-    bool update = false;
+    std::optional<prepared_update> update;
 };
 
 // The library file: the save dialog, beside the table, then the question before an
-// existing file is written over: a tool library can be updated instead.
+// existing file is written over: a tool library can be updated instead, and the
+// question shows what the update would do.
 library_choice choose_library_file(const desktop_services& desktop,
-                                   const std::filesystem::path& input_file) {
+                                   const std::filesystem::path& input_file, length_unit unit) {
     // Beside the table, where a library made from it is looked for first.
     file_dialog save_dialog = csv_dialog("Save Output Fusion CSV", ".csv");
     save_dialog.start_folder = input_file.parent_path();
@@ -183,21 +228,22 @@ library_choice choose_library_file(const desktop_services& desktop,
         const std::filesystem::path output_file = desktop.choose_file_to_save(save_dialog);
         std::error_code unknown;
         if (output_file.empty() || !std::filesystem::exists(output_file, unknown)) {
-            return {output_file};
+            return {output_file, std::nullopt};
         }
         if (is_tool_library(output_file)) {
+            prepared_update prepared = prepare(input_file, output_file, unit);
             switch (static_cast<library_answer>(
-                desktop.ask(update_question(save_dialog.title, output_file)))) {
+                desktop.ask(update_question_for(save_dialog.title, output_file, prepared)))) {
                 case library_answer::update:
-                    return {output_file, true};
+                    return {output_file, std::move(prepared)};
                 case library_answer::replace:
-                    return {output_file};
+                    return {output_file, std::nullopt};
                 default:
                     break;
             }
         } else if (desktop.ask(replace_question(save_dialog.title, output_file)) ==
                    static_cast<std::size_t>(replace_answer::replace)) {
-            return {output_file};
+            return {output_file, std::nullopt};
         }
         // No and Cancel lead back to the save dialog, at the same file, as the
         // desktop's own question does: another name is one edit away.
@@ -365,12 +411,12 @@ void run_gui(const desktop_services& desktop, const std::filesystem::path& start
     if (!unit) {
         return;
     }
-    const library_choice output = choose_library_file(desktop, input_file);
+    const library_choice output = choose_library_file(desktop, input_file, *unit);
     if (output.file.empty()) {
         return;
     }
     if (output.update) {
-        update_and_report(desktop, input_file, output.file, *unit);
+        update_and_report(desktop, output.file, *output.update);
     } else {
         convert_and_report(desktop, input_file, output.file, *unit);
     }

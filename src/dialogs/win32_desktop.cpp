@@ -167,35 +167,27 @@ void show_message(const dialog_functions& functions, std::string_view title, std
     }
 }
 
-// The task dialog has no flag like MB_SETFOREGROUND; it asks once it exists.
-// lpCallbackData carries SetForegroundWindow, which the exe does not import.
-HRESULT CALLBACK bring_to_foreground(HWND dialog, UINT notification, WPARAM, LPARAM,
-                                     LONG_PTR set_foreground) {
-    if (notification == TDN_CREATED) {
-        reinterpret_cast<decltype(&SetForegroundWindow)>(set_foreground)(dialog);
-    }
-    return S_OK;
-}
-
-// The button of the Success box that opens the report; any number above the common
-// buttons' (IDOK and the like) will do.
+// The button of a box (the Success box, a question) that opens its details; any
+// number above the common buttons' (IDOK and the like) and the answers' will do.
 constexpr int show_details_id = 1000;
 
-// What the Success box's events need: SetForegroundWindow, which the exe does not
-// import, the report, and a failure of its window, which must not unwind through
-// the system's code that calls back.
-struct success_box {
+// What the events of a task dialog need: SetForegroundWindow, which the
+// exe does not import, the details, and a failure of their window, which must not
+// unwind through the system's code that calls back.
+struct task_box {
     decltype(&SetForegroundWindow) set_foreground;
     std::string_view details;
     std::exception_ptr failure;
 };
 
-// The Success box's events: brought to the foreground as the questions are;
-// "Show details" opens the report over the box and leaves the box open (S_FALSE);
-// should the report window fail, the box closes and the failure goes on from there.
-HRESULT CALLBACK success_box_events(HWND dialog, UINT notification, WPARAM button, LPARAM,
-                                    LONG_PTR data) {
-    auto& box = *reinterpret_cast<success_box*>(data);
+// The events of a task dialog (the Success box, a question): brought to the
+// foreground once it exists, since the task dialog has no flag like
+// MB_SETFOREGROUND; "Show details" opens the details over the box and leaves the box
+// open (S_FALSE); should their window fail, the box closes and the failure goes on
+// from there.
+HRESULT CALLBACK task_box_events(HWND dialog, UINT notification, WPARAM button, LPARAM,
+                                 LONG_PTR data) {
+    auto& box = *reinterpret_cast<task_box*>(data);
     if (notification == TDN_CREATED) {
         box.set_foreground(dialog);
     } else if (notification == TDN_BUTTON_CLICKED && button == show_details_id) {
@@ -222,7 +214,7 @@ bool show_task_dialog(const dialog_functions& functions, message_severity severi
     const std::wstring wide_title = utf8_to_wide(title);
     const std::wstring wide_text = utf8_to_wide(text);
     const TASKDIALOG_BUTTON buttons[] = {{show_details_id, L"Show details"}};
-    success_box box{functions.set_foreground, details, nullptr};
+    task_box box{functions.set_foreground, details, nullptr};
     TASKDIALOGCONFIG dialog{};
     dialog.cbSize = sizeof dialog;
     dialog.hwndParent = nullptr;  // a taskbar button of its own, as the other dialogs
@@ -236,7 +228,7 @@ bool show_task_dialog(const dialog_functions& functions, message_severity severi
     dialog.pszMainIcon =
         severity == message_severity::warning ? TD_WARNING_ICON : TD_INFORMATION_ICON;
     dialog.pszContent = wide_text.c_str();
-    dialog.pfCallback = success_box_events;
+    dialog.pfCallback = task_box_events;
     dialog.lpCallbackData = reinterpret_cast<LONG_PTR>(&box);
     const bool shown = SUCCEEDED(functions.task_dialog(&dialog, nullptr, nullptr, nullptr));
     if (box.failure) {
@@ -288,6 +280,10 @@ int ask_in_task_dialog(const dialog_functions& functions, const question& asked)
     for (std::size_t i = 0; i < labels.size(); ++i) {
         buttons.push_back({answer_button(i, labels.size()), labels[i].c_str()});
     }
+    const std::size_t answer_count = buttons.size();
+    if (!asked.details.empty()) {
+        buttons.push_back({show_details_id, L"Show details"});
+    }
     TASKDIALOGCONFIG dialog{};
     dialog.cbSize = sizeof dialog;
     dialog.hwndParent = nullptr;  // a taskbar button of its own, as the other dialogs
@@ -301,17 +297,22 @@ int ask_in_task_dialog(const dialog_functions& functions, const question& asked)
     dialog.pszContent = wide_text.c_str();
     dialog.cButtons = static_cast<UINT>(buttons.size());
     dialog.pButtons = buttons.data();
-    dialog.nDefaultButton = answer_button(asked.default_answer, buttons.size());
-    dialog.pfCallback = bring_to_foreground;
-    dialog.lpCallbackData = reinterpret_cast<LONG_PTR>(functions.set_foreground);
+    dialog.nDefaultButton = answer_button(asked.default_answer, answer_count);
+    task_box box{functions.set_foreground, asked.details, nullptr};
+    dialog.pfCallback = task_box_events;
+    dialog.lpCallbackData = reinterpret_cast<LONG_PTR>(&box);
     int pressed = 0;
-    if (FAILED(functions.task_dialog(&dialog, &pressed, nullptr, nullptr))) {
+    const bool shown = SUCCEEDED(functions.task_dialog(&dialog, &pressed, nullptr, nullptr));
+    if (box.failure) {
+        std::rethrow_exception(box.failure);
+    }
+    if (!shown) {
         return -1;
     }
     const int answer = pressed - first_answer_button;
-    return answer >= 0 && answer + 1 < static_cast<int>(buttons.size())
+    return answer >= 0 && answer + 1 < static_cast<int>(answer_count)
                ? answer
-               : static_cast<int>(buttons.size()) - 1;
+               : static_cast<int>(answer_count) - 1;
 }
 
 // A question as the plain message box, for a system without the task dialog: its

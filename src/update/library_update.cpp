@@ -13,6 +13,7 @@
 #include "conversion/csv_records.hpp"
 #include "conversion/description_rules.hpp"
 #include "conversion/numbers.hpp"
+#include "conversion/table_unit.hpp"
 #include "conversion/tool_library.hpp"
 #include "conversion/tool_table.hpp"
 #include "update/description_statements.hpp"
@@ -632,7 +633,17 @@ updated_library update_library_text(std::string_view table_text, std::string_vie
                                     std::string_view table_name, std::string_view library_name,
                                     const update_options& options) {
     try {
-        return update(table_text, library_text, table_name, library_name, options);
+        const table_unit decided = decide_table_unit(options.table_unit, table_text);
+        update_options read_in = options;
+        read_in.table_unit = decided.unit;
+        updated_library result =
+            update(table_text, library_text, table_name, library_name, read_in);
+        if (decided.against_title) {
+            result.preview.warnings.insert(
+                result.preview.warnings.begin(),
+                "warning: table line 1: " + std::string(millimetres_against_the_title));
+        }
+        return result;
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), library_name);
     }

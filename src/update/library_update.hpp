@@ -15,7 +15,8 @@
 namespace toolbridge {
 
 struct update_options {
-    // The unit of the table's lengths; each library tool gets them in its own.
+    // The unit asked for the table's lengths, which its title may overrule
+    // (decide_table_unit); each library tool gets them in its own.
     length_unit table_unit = length_unit::inches;
     // How both files are judged as text: strict UTF-8, or this code page check.
     code_page_check outside_code_page = nullptr;

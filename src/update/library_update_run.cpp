@@ -7,6 +7,7 @@
 #include "platform/code_page.hpp"
 #include "platform/file_access.hpp"
 #include "update/exported_library.hpp"
+#include "update/library_origin.hpp"
 #include "update/library_update.hpp"
 #include "update/misplaced_files.hpp"
 
@@ -32,11 +33,25 @@ updated_library read_and_update(const std::filesystem::path& table,
 update_preview update_library(const std::filesystem::path& table,
                               const std::filesystem::path& library,
                               const std::filesystem::path& output, length_unit table_unit) {
+    updated_library updated = prepare_update(table, library, table_unit);
+    write_updated_library(updated, library, output);
+    return std::move(updated.preview);
+}
+
+updated_library prepare_update(const std::filesystem::path& table,
+                               const std::filesystem::path& library, length_unit table_unit) {
     try {
-        updated_library updated = read_and_update(table, library, table_unit);
+        return read_and_update(table, library, table_unit);
+    } catch (...) {
+        throw_as_conversion_error(std::current_exception(), path_for_message(library));
+    }
+}
+
+void write_updated_library(const updated_library& updated, const std::filesystem::path& library,
+                           const std::filesystem::path& output) {
+    try {
         write_file_atomically(output,
                               [&updated](const byte_writer& write) { write(updated.bytes); });
-        return std::move(updated.preview);
     } catch (...) {
         throw_as_conversion_error(std::current_exception(), path_for_message(library));
     }
@@ -44,10 +59,22 @@ update_preview update_library(const std::filesystem::path& table,
 
 update_preview preview_update(const std::filesystem::path& table,
                               const std::filesystem::path& library, length_unit table_unit) {
+    return prepare_update(table, library, table_unit).preview;
+}
+
+void refuse_to_replace_cam_export(const std::filesystem::path& library) {
+    std::string text;
     try {
-        return read_and_update(table, library, table_unit).preview;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(library, error)) {
+            return;
+        }
+        text = read_whole_file(library);
     } catch (...) {
-        throw_as_conversion_error(std::current_exception(), path_for_message(library));
+        return;
+    }
+    if (is_library_from_cam_system(text)) {
+        throw conversion_error(refusal_to_replace(path_for_message(library)));
     }
 }
 

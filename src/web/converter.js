@@ -233,3 +233,31 @@ function fileKindOf(module, bytes) {
         () => "other",
     );
 }
+
+// Whether a conversion may replace the file at the library's path, from its bytes
+// (`existing`): null when it may, else the message that refuses it, as the native
+// command line has it (a library the CAM system exported is updated, never
+// replaced unasked).
+function makeReplacementCheck(module) {
+    const utf8 = new TextEncoder();
+    return function refusalToReplace(existing, libraryName) {
+        const name = utf8.encode(libraryName);
+        const outcome = withCopies(
+            module,
+            [existing, name],
+            ([existingAt, nameAt]) => {
+                const checked = module._toolbridge_replacement_check(
+                    existingAt,
+                    existing.length,
+                    nameAt,
+                    name.length,
+                );
+                return checked === 0
+                    ? outOfMemory(libraryName)
+                    : readOutcome(module, checked, "none", () => null);
+            },
+            () => outOfMemory(libraryName),
+        );
+        return outcome.converted ? null : outcome.message;
+    };
+}

@@ -83,6 +83,20 @@ EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_update_table(
     }
 }
 
+// Whether a conversion may replace the file whose bytes are `existing`, read and
+// released as a conversion's outcome: converted, or the message that refuses it.
+EMSCRIPTEN_KEEPALIVE toolbridge::web_conversion* toolbridge_replacement_check(
+    const char* existing, std::size_t existing_size, const char* library_name,
+    std::size_t library_name_size) {
+    try {
+        return new toolbridge::web_conversion(toolbridge::replacement_check_for_web(
+            std::string_view(existing, existing_size),
+            std::string_view(library_name, library_name_size)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // What a file is by its content: 0 a tool library, 1 a tool table, 2 anything else.
 EMSCRIPTEN_KEEPALIVE int toolbridge_file_kind(const char* text, std::size_t size) {
     return toolbridge::web_file_kind(std::string_view(text, size));

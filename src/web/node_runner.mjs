@@ -207,20 +207,36 @@ function readCommand(args) {
     };
 }
 
-function runCommandLine(convert, args) {
+// The bytes of the file a conversion would replace, when it is a regular file that
+// can be read; else null, and the conversion says what is wrong, as it always has.
+function existingFile(file) {
+    try {
+        return fs.statSync(file).isFile() ? fs.readFileSync(file) : null;
+    } catch {
+        return null;
+    }
+}
+
+function runCommandLine(convert, refusalToReplace, args) {
     const { unit, paths } = readCommand(args);
     if (paths.length < 2) {
         process.stderr.write("usage: toolbridge --nogui [--mm] TABLE.csv LIBRARY.csv\n");
         return 1;
     }
     const [tableFile, libraryFile] = paths;
-    return exitStatusOf(() =>
-        convert(readTable(tableFile), tableFile, {
+    return exitStatusOf(() => {
+        // A library the CAM user tuned is updated (--update), never replaced unasked.
+        const existing = existingFile(libraryFile);
+        const refusal = existing === null ? null : refusalToReplace(existing, libraryFile);
+        if (refusal !== null) {
+            return { converted: false, message: refusal };
+        }
+        return convert(readTable(tableFile), tableFile, {
             takeLibrary: (library) => writeLibrary(libraryFile, library),
             report: "none",
             unit,
-        }),
-    );
+        });
+    });
 }
 
 // `--update TABLE LIBRARY [OUTPUT]`: the library the CAM user tuned, updated from the
@@ -422,7 +438,9 @@ if (args[0] === "--help" || args[0] === "-h") {
     );
     process.exitCode = 2;
 } else {
-    const convert = makeConverter(await createToolbridgeModule());
+    const module = await createToolbridgeModule();
+    const convert = makeConverter(module);
+    const refusalToReplace = makeReplacementCheck(module);
     const timingRuns = Number.parseInt(process.env.TOOLBRIDGE_TIMING_RUNS || "0", 10);
     if (timingRuns > 0) {
         // For the benchmark: converts into a new library this many times and prints
@@ -431,12 +449,12 @@ if (args[0] === "--help" || args[0] === "-h") {
         for (let run = 0; run < timingRuns && process.exitCode !== 1; ++run) {
             fs.rmSync(readCommand(args).paths[1] || "", { force: true });
             const start = process.hrtime.bigint();
-            process.exitCode = runCommandLine(convert, args);
+            process.exitCode = runCommandLine(convert, refusalToReplace, args);
             times.push(Number(process.hrtime.bigint() - start) / 1e6);
         }
         times.sort((a, b) => a - b);
         process.stdout.write(times[Math.floor(times.length / 2)].toFixed(3) + "\n");
     } else {
-        process.exitCode = runCommandLine(convert, args);
+        process.exitCode = runCommandLine(convert, refusalToReplace, args);
     }
 }

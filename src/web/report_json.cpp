@@ -84,6 +84,7 @@ std::string report_as_json(const table_report& report) {
     append_member(out, "warningsNotListed", report.warnings_not_listed);
     append_member(out, "rowsNotListed", report.rows_not_listed);
     out += table_looks_metric(report) ? ",\"looksMetric\":true" : ",\"looksMetric\":false";
+    out += report.unit_from_title ? ",\"unitFromTitle\":true" : ",\"unitFromTitle\":false";
     out += ",\"warnings\":[";
     for (std::size_t i = 0; i < report.warnings.size(); ++i) {
         out += i == 0 ? "{\"line\":" : ",{\"line\":";

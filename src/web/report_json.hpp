@@ -11,6 +11,8 @@ namespace toolbridge {
 // The report as the page reads it (JSON.parse):
 //   {"summary": "...", "toolCount": N, "emptyPockets": N, "leftOut": N,
 //    "warningCount": N, "warningsNotListed": N, "rowsNotListed": N,
+//    "looksMetric": bool (ask about millimetres), "unitFromTitle": bool (the title
+//    says metric, so the lengths are millimetres and nothing is asked),
 //    "warnings": [{"line": N, "text": "warning: line N: ..."}],
 //    "rows": [{"line": N, "number": "...", "description": "...",
 //              "type", "material", "flutes", "fluteLength", "cornerRadius", "diameter",

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "conversion/conversion_error.hpp"
+#include "update/library_origin.hpp"
 #include "update/library_update.hpp"
 #include "update/update_preview.hpp"
 #include "web/preview_json.hpp"
@@ -87,6 +88,16 @@ web_conversion update_for_web(std::string_view table, std::string_view table_nam
         result = web_conversion{};
         result.bytes = failure.what();
         result.help = failure.help();
+    }
+    return result;
+}
+
+web_conversion replacement_check_for_web(std::string_view existing, std::string_view library_name) {
+    web_conversion result;
+    if (is_library_from_cam_system(existing)) {
+        result.bytes = conversion_error(refusal_to_replace(library_name)).what();
+    } else {
+        result.converted = true;
     }
     return result;
 }

@@ -24,4 +24,10 @@ web_conversion update_for_web(std::string_view table, std::string_view table_nam
                               std::string_view library, std::string_view library_name,
                               web_update_request request, length_unit unit = length_unit::inches);
 
+// Whether a conversion may replace `existing`, the bytes of the file at the library's
+// path, named `library_name`: not when it is a library the CAM system exported
+// (is_library_from_cam_system). The outcome's `converted` says it may; else `bytes`
+// holds the conversion's message, as the native command line prints it.
+web_conversion replacement_check_for_web(std::string_view existing, std::string_view library_name);
+
 }  // namespace toolbridge

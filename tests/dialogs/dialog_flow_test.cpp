@@ -45,6 +45,7 @@ struct scripted_desktop {
     // The answers to the questions, in order, each the index of the button pressed.
     std::vector<std::size_t> answers;
     std::function<void()> when_information_shown = [] {};
+    std::function<void()> when_asked = [] {};
     std::vector<file_dialog> dialogs;        // in the order shown
     std::vector<std::string> messages;       // "kind Title|Text", in the order shown
     std::vector<std::string> details_shown;  // the information boxes' details
@@ -83,6 +84,7 @@ struct scripted_desktop {
             },
             [this](const question& asked) {
                 questions.push_back(asked);
+                when_asked();
                 if (answers.empty()) {
                     ADD_FAILURE() << "unexpected question: " << asked.text;
                     return asked.answers.size() - 1;
@@ -349,8 +351,10 @@ TEST_F(dialog_flow, an_existing_file_gets_the_replace_question_and_no_brings_the
     }
 }
 
-// A tool library chosen in the save dialog: Update brings the table into it and
-// keeps the rest, Replace writes a new one, Cancel brings the save dialog back.
+// A tool library chosen in the save dialog: the question shows what an update would
+// do; Update writes exactly that (a table changed while the question is open changes
+// nothing), bringing the table into the library and keeping the rest; Replace writes
+// a new one, Cancel brings the save dialog back.
 TEST_F(dialog_flow, an_existing_library_can_be_updated_replaced_or_chosen_again) {
     // The library made from an older table; the machine has since changed tool 1's
     // diameter, taken out tool 3 and gained tool 2.
@@ -391,6 +395,13 @@ TEST_F(dialog_flow, an_existing_library_can_be_updated_replaced_or_chosen_again)
         desktop.messages.clear();
         desktop.details_shown.clear();
         desktop.answers = {static_cast<std::size_t>(each.pressed)};
+        // The table the conversion of Replace reads; an update was read before.
+        write_table(new_table);
+        desktop.when_asked = [&] {
+            if (each.pressed == library_answer::update) {
+                write_table(std::string(table_header) + "9,OTHER,3,0.1,0,0,0\n");
+            }
+        };
         run_dialog_mode();
         ASSERT_EQ(desktop.questions.size(), 1u);
         const question& asked = desktop.questions[0];
@@ -398,7 +409,9 @@ TEST_F(dialog_flow, an_existing_library_can_be_updated_replaced_or_chosen_again)
         EXPECT_EQ(asked.text,
                   "library.csv already exists and is a tool library.\nUpdate it from the table, "
                   "keeping what the CAM system holds for the tools still in the table (presets, "
-                  "feeds, holders), or replace it with a new library?");
+                  "feeds, holders), or replace it with a new library?\n\nUpdating it: 1 new, 1 "
+                  "changed, 0 unchanged, 1 only in the library; 1 warning");
+        EXPECT_EQ(asked.details, preview_as_text(preview, true));
         EXPECT_EQ(asked.answers, (std::vector<std::string>{"&Update", "&Replace", "Cancel"}));
         EXPECT_EQ(asked.default_answer, 0u);
         EXPECT_EQ(asked.icon, question_icon::warning);
@@ -492,6 +505,19 @@ TEST_F(dialog_flow, a_metric_table_is_asked_about_and_converted_in_the_unit_chos
             (each.pressed == unit_answer::millimetres ? " (millimetres)\n" : "\n")))
             << desktop.messages[0];
     }
+}
+
+// A table whose title says metric is read in millimetres unasked, as --mm reads the
+// same rows: its diameters look like millimetres, and no question comes.
+TEST_F(dialog_flow, a_table_whose_title_says_metric_is_converted_in_millimetres_unasked) {
+    const fs::path fixture =
+        fs::path(TOOLBRIDGE_SOURCE_DIR) / "tests/end_to_end/cases/millimetre_table";
+    std::string table = read_file(fixture / "table.csv");
+    table.replace(0, table.find('\n'), "Mill Tool Table (metric),2026-12-17 10:00:00.1 - v1,x");
+    write_table(table);
+    run_dialog_mode();
+    EXPECT_TRUE(desktop.questions.empty());
+    EXPECT_EQ(read_file(desktop.save_answer), read_file(fixture / "expected.csv"));
 }
 
 // Inch tables, a few large face mills among them, and tables that cannot be read,

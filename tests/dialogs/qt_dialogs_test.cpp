@@ -471,22 +471,40 @@ TEST_F(qt_dialogs, a_table_in_millimetres_is_asked_about_before_the_save_dialog)
     EXPECT_EQ(read_file(library), read_file(fixture / "expected.csv"));
 }
 
-// A tool library chosen in the save dialog: Update keeps it and brings the table in.
-TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
+// A tool library chosen in the save dialog: the question says what an update would
+// do, and shows all of it behind "Show details" before anything is written; Update
+// keeps the library and brings the table in.
+TEST_F(qt_dialogs, an_existing_library_is_asked_about_with_its_preview_and_updated) {
     write("table.csv", std::string(table_header) + one_tool);
     const fs::path library = folder / "library.csv";
     main(folder / "table.csv", library);
+    const std::string before = read_file(library);
     // The machine gained tool 2 since.
     write("table.csv", std::string(table_header) + one_tool + "2,3/8 BALL 2FL,2.75,0.375,0,0,0\n");
+    const std::string question_text =
+        "library.csv already exists and is a tool library.\nUpdate it from the table, keeping "
+        "what the CAM system holds for the tools still in the table (presets, feeds, holders), "
+        "or replace it with a new library?\n\nUpdating it: 1 new, 0 changed, 1 unchanged, 0 "
+        "only in the library";
+    const QStringList answers = {"&Update", "&Replace", "Cancel", "Show details"};
     modal_script script({
         choose_file(open_title, QFileDialog::AcceptOpen, folder, "table.csv"),
         choose_file(save_title, QFileDialog::AcceptSave, folder, "library"),
-        answer_question(save_title, QMessageBox::Warning,
-                        "library.csv already exists and is a tool library.\nUpdate it from the "
-                        "table, keeping what the CAM system holds for the tools still in the table "
-                        "(presets, feeds, holders), or replace it with a new library?",
-                        {"&Update", "&Replace", "Cancel"}, "&Update", "&Update",
-                        "12-update-question.png"),
+        answer_question(save_title, QMessageBox::Warning, question_text, answers, "&Update",
+                        "Show details", "12-update-question.png"),
+        // The whole preview, while the library is still as it was.
+        {"Report",
+         [&](QWidget* window) {
+             auto* const text = window->findChild<QPlainTextEdit*>();
+             ASSERT_NE(text, nullptr);
+             EXPECT_TRUE(text->toPlainText().startsWith("1 new, 0 changed"))
+                 << text->toPlainText().toStdString();
+             EXPECT_TRUE(text->toPlainText().contains("new: tool 2 3/8 BALL 2FL"));
+             EXPECT_EQ(read_file(library), before);
+             window->close();
+         }},
+        answer_question(save_title, QMessageBox::Warning, question_text, answers, "&Update",
+                        "&Update"),
         {"Success",
          [&](QWidget* window) {
              auto* const box = qobject_cast<QMessageBox*>(window);
@@ -508,7 +526,7 @@ TEST_F(qt_dialogs, an_existing_library_is_asked_about_and_updated) {
 // the last answer, the one that backs out.
 TEST_F(qt_dialogs, a_question_returns_the_answer_pressed_and_escape_backs_out) {
     const question asked{
-        "Units", "Which one?", {"&One", "&Two", "Cancel"}, 1, question_icon::question};
+        "Units", "Which one?", {"&One", "&Two", "Cancel"}, 1, question_icon::question, {}};
     struct press {
         QString label;
         std::size_t answer;

@@ -310,11 +310,25 @@ TEST(LibraryUpdate, ComparesLengthsToTheTenThousandthOfAnInchTheTableCarries) {
 TEST(LibraryUpdate, TakesTheTableInMillimetresForInchAndMillimetreToolsAlike) {
     update_options millimetres;
     millimetres.table_unit = length_unit::millimeters;
-    const updated_library updated = update(
-        "T,D,Z,Dia,ZW,DW,RPM\n1,1/2 4FL CARBIDE loc:1.25,90,12.7,0,0,0\n"
+    const std::string tools =
+        "1,1/2 4FL CARBIDE loc:1.25,90,12.7,0,0,0\n"
         "2,1/4 BALL 2FL,69.85,6.35,0,0,0\n"
-        "3,6.35MM 3FL CARBIDE,64,6.35,0,0,0\n",
-        fixture("export.csv"), millimetres);
+        "3,6.35MM 3FL CARBIDE,64,6.35,0,0,0\n";
+    const updated_library updated =
+        update("T,D,Z,Dia,ZW,DW,RPM\n" + tools, fixture("export.csv"), millimetres);
+    // A title that says metric reads the same rows in millimetres, unasked.
+    EXPECT_EQ(
+        update("Mill Tool Table (metric),2026-12-17 10:00:00 - v1\n" + tools, fixture("export.csv"))
+            .bytes,
+        updated.bytes);
+    // Millimetres asked against the inch title: obeyed, and warned first.
+    const updated_library against = update("Mill Tool Table,2026-12-17 10:00:00 - v1\n" + tools,
+                                           fixture("export.csv"), millimetres);
+    EXPECT_EQ(against.bytes, updated.bytes);
+    ASSERT_FALSE(against.preview.warnings.empty());
+    EXPECT_TRUE(against.preview.warnings[0].starts_with(
+        "warning: table line 1: the table's title \"Mill Tool Table\" says its lengths are in "
+        "inches"));
     // 12.7 mm is the inch tool's 0.5 in, 69.85 mm its 2.75 in; 90 mm is not 3.5 in.
     EXPECT_EQ(update_summary(updated.preview),
               "0 new, 2 changed, 1 unchanged, 5 only in the library");

@@ -142,6 +142,9 @@ const metric_case = path.join(repository, 'tests/end_to_end/cases/millimetre_tab
 const metric_table = path.join(fixtures, 'metric.csv');
 fs.copyFileSync(path.join(metric_case, 'table.csv'), metric_table);
 const metric_library = fs.readFileSync(path.join(metric_case, 'expected.csv'));
+// The same rows under the title a control running in millimetres writes.
+const metric_titled_table = path.join(fixtures, 'metric-titled.csv');
+fs.copyFileSync(path.join(repository, 'tests/end_to_end/cases/metric_title_table/table.csv'), metric_titled_table);
 
 // axe-core's every rule, AAA and experimental ones included.
 const axe_source = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -944,6 +947,19 @@ for (const engine_name of engines) {
             await engine.click('input[name="unit"][value="inches"]');
             await wait_until(engine, 'the table is converted in inches', () =>
                 !document.getElementById('save-library').disabled && !document.getElementById('unit-question').hidden,
+            );
+
+            // A title that says metric: millimetres unasked, with Inches chosen.
+            const titled = await choose(metric_titled_table, {picker: {handle_name: 'titled.csv'}});
+            assert.equal(titled.status, count_status(metric_titled_table));
+            assert.match(titled.status, /lengths in millimetres, as the table's title says\.$/);
+            const titled_unit = await engine.run(unit_state);
+            assert.equal(titled_unit.unit, 'inches');
+            assert.equal(titled_unit.question, false, 'not asked');
+            assert_same_bytes(
+                await saved_bytes('Converted 6 tools from metric-titled.csv to titled.csv.'),
+                metric_library,
+                'the library of a table whose title says metric',
             );
         });
 

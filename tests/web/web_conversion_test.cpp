@@ -116,23 +116,23 @@ TEST(WebConversion, HandsThePageItsReportAsJson) {
     const web_conversion web = convert_for_web(
         header + "7,\"1/2\"\" \\ <b>x</b>\n\tEND\",3,0.5,0,0,0\n,,,,,,\n8,a,3,0.5O,0,0,0\n",
         "t.csv", web_request::library_and_page_report);
-    EXPECT_EQ(
-        web.report,
-        R"({"summary":"1 tool to save; 1 empty pocket; 1 warning; lengths in inches",)"
-        R"("guessedNote":"* guessed: )"
-        R"(the table does not say; check it in the CAM system","toolCount":1,)"
-        R"("emptyPockets":1,"columnHeadings":0,"leftOut":2,"warningCount":1,)"
-        R"("warningsNotListed":0,"rowsNotListed":0,"looksMetric":false,"warnings":[{"line":5,"text":)"
-        R"("warning: line 5: tool 8 left out: diameter \"0.5O\" is not a number; )"
-        R"(correct the table to convert it"}],"rows":[{"line":2,)"
-        R"("number":"7","description":"1/2\" \\ <b>x</b>\u000a\u0009END","type":"flat )"
-        R"(end mill","material":"hss","flutes":"4","fluteLength":"1.5",)"
-        R"("cornerRadius":"0.0","diameter":"0.5","overallLength":"3.0","maxRpm":"",)"
-        R"("guessed":["type","material","flutes","fluteLength"]},{"line":4,)"
-        R"("number":"","description":"","leftOut":"empty pocket","emptyPocket":true,)"
-        R"("columnHeadings":false},{"line":5,"number":"8","description":"a",)"
-        R"("leftOut":"diameter \"0.5O\" is not a number","emptyPocket":false,)"
-        R"("columnHeadings":false}]})");
+    EXPECT_EQ(web.report,
+              R"({"summary":"1 tool to save; 1 empty pocket; 1 warning; lengths in inches",)"
+              R"("guessedNote":"* guessed: )"
+              R"(the table does not say; check it in the CAM system","toolCount":1,)"
+              R"("emptyPockets":1,"columnHeadings":0,"leftOut":2,"warningCount":1,)"
+              R"("warningsNotListed":0,"rowsNotListed":0,"looksMetric":false,)"
+              R"("unitFromTitle":false,"warnings":[{"line":5,"text":)"
+              R"("warning: line 5: tool 8 left out: diameter \"0.5O\" is not a number; )"
+              R"(correct the table to convert it"}],"rows":[{"line":2,)"
+              R"("number":"7","description":"1/2\" \\ <b>x</b>\u000a\u0009END","type":"flat )"
+              R"(end mill","material":"hss","flutes":"4","fluteLength":"1.5",)"
+              R"("cornerRadius":"0.0","diameter":"0.5","overallLength":"3.0","maxRpm":"",)"
+              R"("guessed":["type","material","flutes","fluteLength"]},{"line":4,)"
+              R"("number":"","description":"","leftOut":"empty pocket","emptyPocket":true,)"
+              R"("columnHeadings":false},{"line":5,"number":"8","description":"a",)"
+              R"("leftOut":"diameter \"0.5O\" is not a number","emptyPocket":false,)"
+              R"("columnHeadings":false}]})");
 }
 
 }  // namespace

@@ -179,15 +179,16 @@ keep_existing() {
         escape "$save_title" "$replace_question" \
         cancel "$save_title"
 }
-# An existing tool library: the question whether to update it; Update writes
+# An existing tool library: the question whether to update it, with what the
+# update would do and, behind "Show details", the whole preview; Update writes
 # what --update writes, and Success holds the preview in its details.
-update_question="aktuell.csv already exists and is a tool library."$'\n'"Update it from the table, keeping what the CAM system holds for the tools still in the table (presets, feeds, holders), or replace it with a new library?"
+update_question="aktuell.csv already exists and is a tool library."$'\n'"Update it from the table, keeping what the CAM system holds for the tools still in the table (presets, feeds, holders), or replace it with a new library?"$'\n\n'"Updating it: 1 new, 0 changed, 1 unchanged, 1 only in the library"
 update_existing_library() {
     cp "$folder/update/older-library.csv" "$folder/out/aktuell.csv"
     drive "$work/dialog-update.log" "$@" 0 \
         pick "$open_title" "$update_table" \
         pick "$save_title" "$out\\aktuell" \
-        choose "$save_title" "$update_question" Update \
+        preview "$save_title" "$update_question" "$update_preview" Update \
         details Success "Updated $out\\aktuell.csv: 1 new, 0 changed, 1 unchanged, 1 only in the library" \
         "$update_preview"
 }

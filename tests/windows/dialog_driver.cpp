@@ -29,6 +29,11 @@
 //                     the clipboard; press Close, then OK in the box, still open.
 //                     DETAILS as @FILE: the UTF-8 text of FILE, for a report longer
 //                     than a command line can hold
+//   preview TITLE TEXT DETAILS BUTTON
+//                     the question TITLE as a task dialog with "Show details": its
+//                     text must be TEXT; its details are checked as the box's are,
+//                     then, the question still open, press its button BUTTON and
+//                     wait until it has gone
 //
 // and, for a wizard such as the installer's pages:
 //
@@ -270,39 +275,26 @@ class driver {
                  const std::wstring& expected_details) {
         const HWND dialog =
             wait_for(title, [](HWND window) { return details_button(window) != nullptr; });
-        const std::wstring text = static_text(dialog);
-        if (text != expected_text) {
-            throw failure("the box \"" + narrow(title) + "\" says \"" + narrow(text) +
-                          "\" instead of \"" + narrow(expected_text) + "\"");
-        }
+        const std::wstring text = checked_text(dialog, title, expected_text);
         pause_for_screenshot(L"box");
-        const HWND button = details_button(dialog);
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(button));
-        const HWND report = wait_for(
-            L"Report", [](HWND window) { return descendant_of_class(window, L"Edit") != nullptr; });
-        const HWND edit = descendant_of_class(report, L"Edit");
-        const std::wstring shown = window_text(edit);
-        if (without_carriage_returns(shown) != expected_details) {
-            throw failure("the report shows \"" + narrow(shown) + "\" instead of \"" +
-                          narrow(expected_details) + "\"");
-        }
-        const std::string size = check_fits_screen(report);
-        check_monospaced(edit, shown);
-        pause_for_screenshot(L"report");
-        const std::string reached = check_last_line_reached(edit);
-        pause_for_screenshot(L"bottom");
-        press_labelled(report, L"Copy all");
-        check_clipboard_holds(shown);
-        press(report, IDCANCEL);
-        wait_until_gone(report, "Report");
-        if (!IsWindow(dialog)) {
-            throw failure("the box \"" + narrow(title) + "\" closed with the report");
-        }
+        const std::string report = check_details(dialog, title, expected_details);
         press(dialog, IDOK);
-        std::printf("  read \"%s\": %s\n  its report, %s, %s, copied whole:\n%s",
-                    narrow(title).c_str(), narrow(text).c_str(), size.c_str(), reached.c_str(),
-                    narrow(without_carriage_returns(shown)).c_str());
+        std::printf("  read \"%s\": %s\n  its report, %s", narrow(title).c_str(),
+                    narrow(text).c_str(), report.c_str());
+    }
+
+    void preview(const std::wstring& title, const std::wstring& expected_text,
+                 const std::wstring& expected_details, const std::wstring& label) {
+        const HWND question = wait_for(title, [&](HWND window) {
+            return details_button(window) != nullptr && button_labelled(window, label) != nullptr;
+        });
+        const std::wstring text = checked_text(question, title, expected_text);
+        pause_for_screenshot(L"preview");
+        const std::string report = check_details(question, title, expected_details);
+        press_labelled(question, label);
+        wait_until_gone(question, title, label);
+        std::printf("  saw \"%s\": %s\n  its preview, %s  chose %s\n", narrow(title).c_str(),
+                    narrow(text).c_str(), report.c_str(), narrow(label).c_str());
     }
 
     void page(const std::wstring& title, const std::wstring& text, const std::wstring& label) {
@@ -389,6 +381,48 @@ class driver {
     }
 
   private:
+    static std::wstring checked_text(HWND dialog, const std::wstring& title,
+                                     const std::wstring& expected) {
+        const std::wstring text = static_text(dialog);
+        if (text != expected) {
+            throw failure("the box \"" + narrow(title) + "\" says \"" + narrow(text) +
+                          "\" instead of \"" + narrow(expected) + "\"");
+        }
+        return text;
+    }
+
+    // "Show details" in `dialog`: the window "Report" must show `expected` in a
+    // monospaced font within the screen, scroll to its last line and copy it whole;
+    // Close must leave `dialog` open. Says what it found.
+    std::string check_details(HWND dialog, const std::wstring& title,
+                              const std::wstring& expected) {
+        const HWND button = details_button(dialog);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        const HWND report = wait_for(
+            L"Report", [](HWND window) { return descendant_of_class(window, L"Edit") != nullptr; });
+        const HWND edit = descendant_of_class(report, L"Edit");
+        const std::wstring shown = window_text(edit);
+        if (without_carriage_returns(shown) != expected) {
+            throw failure("the report shows \"" + narrow(shown) + "\" instead of \"" +
+                          narrow(expected) + "\"");
+        }
+        const std::string size = check_fits_screen(report);
+        check_monospaced(edit, shown);
+        pause_for_screenshot(L"report");
+        const std::string reached = check_last_line_reached(edit);
+        pause_for_screenshot(L"bottom");
+        press_labelled(report, L"Copy all");
+        check_clipboard_holds(shown);
+        press(report, IDCANCEL);
+        wait_until_gone(report, "Report");
+        if (!IsWindow(dialog)) {
+            throw failure("the box \"" + narrow(title) + "\" closed with the report");
+        }
+        return size + ", " + reached + ", copied whole:\n" +
+               narrow(without_carriage_returns(shown));
+    }
+
     // A task dialog with buttons, none of them "Show details", that is no plain
     // message box; its text must be `expected`.
     HWND wait_for_question(const std::wstring& title, const std::wstring& expected) {
@@ -805,6 +839,9 @@ int run(int argc, wchar_t** argv) {
         } else if (verb == L"details") {
             steps.details(argument(1), argument(2), text_or_file(argument(3)));
             next += 4;
+        } else if (verb == L"preview") {
+            steps.preview(argument(1), argument(2), text_or_file(argument(3)), argument(4));
+            next += 5;
         } else if (verb == L"page") {
             steps.page(argument(1), argument(2), argument(3));
             next += 4;

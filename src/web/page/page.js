@@ -603,8 +603,13 @@
         reportView.show(reportArea, outcome.report || null, file.name, isolated);
         showSaveStep("ready");
         // A suggestion, never a switch: the library stays in inches unless the user
-        // answers Millimetres.
-        unitQuestion.hidden = !(unit === "inches" && outcome.report && outcome.report.looksMetric);
+        // answers Millimetres. A table whose title says metric is millimetres already.
+        unitQuestion.hidden = !(
+            unit === "inches" &&
+            outcome.report &&
+            outcome.report.looksMetric &&
+            !outcome.report.unitFromTitle
+        );
         bringIntoView(status);
     }
 

@@ -123,8 +123,15 @@ bool starts_with_word(std::string_view text, std::size_t at, std::string_view wo
     return true;
 }
 
+// Built by appending: g++ 12 at -O2 takes `"\"" + std::string(text)` for an overlapping
+// copy (-Wrestrict), a false alarm that fails the release build.
 std::string quoted_text(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 // "LOC:.5", "Loc: 2", "loc:.5": a tag the rules would read in small letters, right

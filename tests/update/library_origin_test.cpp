@@ -33,8 +33,11 @@ TEST(LibraryOrigin, TellsTheCamSystemsExportsFromWhatAConversionWrote) {
     const std::size_t first_row = renamed_preset.find("\r\n") + 2;
     renamed_preset.replace(renamed_preset.find("\"Default preset\"", first_row), 16,
                            "\"Roughing\"");
-    std::string bare_field = written;
-    bare_field.replace(bare_field.find("\"1\"", first_row), 3, "1");
+    // Cut and joined rather than replace()d in place, which g++ 12 at -O2 takes for an
+    // overlapping copy (-Wrestrict).
+    const std::size_t quoted_one = written.find("\"1\"", first_row);
+    const std::string bare_field =
+        written.substr(0, quoted_one) + "1" + written.substr(quoted_one + 3);
 
     struct origin_case {
         const char* name;

@@ -44,11 +44,16 @@ outcome run_update(std::string_view table, std::string_view library, length_unit
     // Anything else leaves the update, and the fuzzer reports it as a crash.
 }
 
+// A refusal names the line at fault, or says what is wrong with a whole file: the
+// library is empty, or the two files are of the other kind (a library that is the
+// control's tool table, a table that is a tool library).
 bool names_a_line(const std::string& message) {
     return message.starts_with("Error during conversion: library.csv: line ") ||
            message ==
                "Error during conversion: library.csv: the file is empty; a tool "
-               "library starts with its header";
+               "library starts with its header" ||
+           message.starts_with("Error during conversion: library.csv is a tool table") ||
+           message.starts_with("Error during conversion: table.csv is a tool library");
 }
 
 void check_with_table(std::string_view table, std::string_view library, length_unit unit) {

@@ -22,7 +22,7 @@ write_table_without_warnings() {
         printf '3,center drill .030R,1.5,0.125,0,0,0\r'
         printf '\r\n'
         printf '  T6  , 1/4 drill HSS ,4.0, 0.25 ,0,0,10_000\r\n'
-        printf '7,Fräser 3FL ø6 loc:.75 .015R,2.5,0.236,0,0,0\r\n'
+        printf '7,Fräser 3FL ø6 loc:0.75 .015R,2.5,0.236,0,0,0\r\n'
         printf '9,face mill 5FL,1e1,2.5E0,0,0,inf'
     } >"$1"
 }
@@ -201,7 +201,7 @@ millimetre_table() {
         pick "$open_title" "$metric_table" \
         choose "Table Unit" "$unit_question" Millimetres \
         pick "$save_title" "$out\\metrisch" \
-        box Success "Converted 6 tools to $out\\metrisch.csv"
+        box Success "Converted 6 tools to $out\\metrisch.csv (millimetres)"
 }
 millimetre_question_escaped() {
     drive "$work/dialog-millimetres-escaped.log" "$@" 0 \

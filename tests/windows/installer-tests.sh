@@ -165,7 +165,12 @@ sample_report=$(
     printf x
 )
 sample_report=${sample_report%x}
-sample_warnings=$(grep '^warning: ' <<<"$sample_report")
+# The box lists the first ten warnings and counts the rest.
+sample_warning_count=$(grep -c '^warning: ' <<<"$sample_report")
+sample_warnings=$(grep '^warning: ' <<<"$sample_report" | head -n 10)
+if ((sample_warning_count > 10)); then
+    sample_warnings+=$'\n'"and $((sample_warning_count - 10)) more"
+fi
 # As Explorer starts it for a table dropped on it or opened with it (the command
 # registered above): the table as its one argument.
 started_with_table() {

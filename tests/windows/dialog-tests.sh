@@ -360,4 +360,4 @@ check "on screen of 1280x800: the report of 500 tools, at its top and scrolled t
     photograph carousel_with_warnings report-500-tools
 stop_screen
 shot_count=$(find "$screenshots" -name '*.png' -size +2k | wc -l)
-check "a screenshot of each of the 39 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 39
+check "a screenshot of each of the 41 steps in $build/screenshots ($shot_count)" test "$shot_count" -eq 41
